@@ -1,0 +1,53 @@
+#pragma once
+// The integration engine: the integrand F(x)/G(x), composite Simpson values,
+// the refinement by doubling and the rounding to a multiple of eps.
+// Every operation runs in extended precision in the one order that fixes the
+// result's bits; a fault stops the calculation at the first faulting operation
+// with the error of the fault table (EZeroDivide, EInvalidOp, EOverflow).
+
+#include <cstdint>
+
+#include "numeric/Extended.h"
+
+namespace simps {
+
+// Called between stretches of work, a few milliseconds apart at most, never per
+// sample point. `n` is the subinterval count being computed. Returning false
+// abandons the calculation with ECalculationCancelled.
+struct ProgressHook {
+    bool (*callback)(void* context, std::int32_t n) = nullptr;
+    void* context = nullptr;
+};
+
+// The largest subinterval count the refinement computes (2^30).
+constexpr std::int32_t kMaxSubintervals = std::int32_t{1} << 30;
+
+class CalculationState {
+public:
+    // Inputs: limits and coefficients of F(x) = c x^3 + d x^2 + e x + f and
+    // G(x) = p x^3 + q x^2 + r x + t. Set before the first call.
+    Extended a, b, c, d, e, f, p, q, r, t;
+
+    // F(x)/G(x) by Horner's rule, both polynomials in full, then one division.
+    Extended Integrand(Extended x);
+
+    // The composite Simpson value for n subintervals (n positive and even).
+    Extended SimpsonSum(std::int32_t n);
+
+    // Doubles n from 4 until eps > |S - S_prev|, then rounds S to a multiple of
+    // eps. Raises EConvergenceError when n = 2^30 still differs by eps or more.
+    // Precondition: eps >= the extended value nearest to 1e-14.
+    Extended Integrate(Extended eps, ProgressHook hook = {});
+
+    // After Integrate returned: the last count and |S - S_prev| of the last pass.
+    std::int32_t LastCount() const { return lastCount_; }
+    Extended LastDifference() const { return lastDifference_; }
+
+private:
+    // Working values, overwritten by every SimpsonSum.
+    Extended sum_, h_, x_;
+    std::int32_t lastCount_ = 0;
+    Extended lastDifference_;
+};
+
+}  // namespace simps
