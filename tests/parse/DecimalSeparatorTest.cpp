@@ -1,0 +1,201 @@
+// The decimal separator read from real locales, built for the test with
+// localedef in a temporary directory that LOCPATH points at.
+
+#include <gtest/gtest.h>
+
+#include <langinfo.h>
+#include <locale.h>
+#include <stdlib.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "parse/ParseSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SIMPS_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIMPS_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef SIMPS_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace simps::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or, with nullopt, unsets) an environment variable and restores it afterwards.
+class EnvVar {
+public:
+    EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        Set(value);
+    }
+    ~EnvVar() { Set(old_); }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+    void Set(const std::optional<std::string>& value) {
+        if (value)
+            setenv(name_, value->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+constexpr const char* kGerman = "de_DE.UTF-8";   // decimal point ","
+constexpr const char* kPashto = "ps_AF.UTF-8";   // decimal point U+066B, two bytes in UTF-8
+
+// Compiles the two locales once per test program into a temporary directory.
+class LocaleDirectory {
+public:
+    static const LocaleDirectory& Get() {
+        static const LocaleDirectory instance;
+        return instance;
+    }
+    ~LocaleDirectory() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+    const std::string& Problem() const { return problem_; }
+
+private:
+    LocaleDirectory() {
+        if (std::system("command -v localedef >/dev/null 2>&1") != 0) {
+            problem_ = "localedef is not installed";
+            return;
+        }
+        for (const char* source : {"de_DE", "ps_AF"}) {
+            if (!fs::exists(fs::path("/usr/share/i18n/locales") / source)) {
+                problem_ = std::string("locale source ") + source + " is not installed";
+                return;
+            }
+        }
+        std::string pattern = (fs::temp_directory_path() / "simps-locales-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            problem_ = "no temporary directory";
+            return;
+        }
+        path_ = pattern;
+        for (const char* name : {kGerman, kPashto}) {
+            const std::string source = std::string(name).substr(0, 5);
+            const std::string command = "localedef -c -i " + source + " -f UTF-8 '" + path_ + "/" + name +
+                                        "' >/dev/null 2>&1";
+            const int status = std::system(command.c_str());
+            if (!fs::exists(fs::path(path_) / name / "LC_NUMERIC")) {
+                problem_ = "localedef failed for " + std::string(name) + " (status " + std::to_string(status) + ")";
+                return;
+            }
+        }
+    }
+    std::string path_;
+    std::string problem_;
+};
+
+// With LOCPATH set, the C library's newlocale keeps its parsed copy of the path
+// on every call and never frees it; the leak checker is told to look away.
+class LocaleSeparator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const LocaleDirectory& dir = LocaleDirectory::Get();
+        if (!dir.Problem().empty()) GTEST_SKIP() << "cannot build test locales: " << dir.Problem();
+        locpath_.emplace("LOCPATH", dir.Path());
+#ifdef SIMPS_LEAK_CHECKER
+        __lsan_disable();
+        leaksIgnored_ = true;
+#endif
+    }
+    void TearDown() override {
+#ifdef SIMPS_LEAK_CHECKER
+        if (leaksIgnored_) __lsan_enable();
+#endif
+        SetDecimalSeparator('.');
+    }
+
+    // The locale's radix text, as the C library gives it.
+    static std::string RadixOf(const char* name) {
+        locale_t loc = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
+        if (loc == static_cast<locale_t>(0)) return "(no locale)";
+        std::string radix = nl_langinfo_l(RADIXCHAR, loc);
+        freelocale(loc);
+        return radix;
+    }
+
+    std::optional<EnvVar> locpath_;
+    bool leaksIgnored_ = false;
+};
+
+TEST_F(LocaleSeparator, OneByteSettingsAreTakenOthersGiveThePoint) {
+    // What the locales hold, so that each row below tests what it says.
+    ASSERT_EQ(",", RadixOf(kGerman));
+    ASSERT_EQ("\xD9\xAB", RadixOf(kPashto));
+
+    EXPECT_EQ(',', SeparatorOfLocale(kGerman));
+    EXPECT_EQ('.', SeparatorOfLocale(kPashto));   // two bytes: not one character
+    EXPECT_EQ('.', SeparatorOfLocale("C"));
+    EXPECT_EQ('.', SeparatorOfLocale("POSIX"));
+    EXPECT_EQ('.', SeparatorOfLocale("xx_YY.UTF-8"));  // unknown
+    EXPECT_EQ('.', SeparatorOfLocale(""));
+    EXPECT_EQ('.', SeparatorOfLocale(nullptr));
+}
+
+TEST_F(LocaleSeparator, TheSystemLocaleIsLcAllElseLcNumericElseLang) {
+    const struct {
+        std::optional<std::string> lcAll, lcNumeric, lang;
+        char expected;
+    } rows[] = {
+        {kGerman, "C", "C", ','},
+        {"C", kGerman, kGerman, '.'},
+        {std::nullopt, kGerman, "C", ','},
+        {"", kGerman, "C", ','},             // an empty variable counts as unset
+        {std::nullopt, std::nullopt, kGerman, ','},
+        {std::nullopt, "", kGerman, ','},
+        {std::nullopt, std::nullopt, kPashto, '.'},
+        {std::nullopt, std::nullopt, "xx_YY.UTF-8", '.'},
+        {std::nullopt, std::nullopt, std::nullopt, '.'},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("LC_ALL=") + row.lcAll.value_or("(unset)") + " LC_NUMERIC=" +
+                     row.lcNumeric.value_or("(unset)") + " LANG=" + row.lang.value_or("(unset)"));
+        EnvVar all("LC_ALL", row.lcAll), numeric("LC_NUMERIC", row.lcNumeric), lang("LANG", row.lang);
+        SetDecimalSeparator(row.expected == '.' ? ';' : '.');  // something the read must replace
+        ReadSeparatorSetting();
+        EXPECT_EQ(row.expected, DecimalSeparator());
+    }
+}
+
+TEST_F(LocaleSeparator, ConversionsFollowTheSettingReadAndTheProcessLocaleIsUntouched) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    {
+        EnvVar all("LC_ALL", kGerman);
+        ReadSeparatorSetting();
+    }
+    EXPECT_EQ(',', DecimalSeparator());
+    EXPECT_TRUE(SameBits(Bits(0, 0x3FFF, 0xC000000000000000), Convert("1,5").value));
+    EXPECT_EQ("'1.5' is not a valid floating point value", Convert("1.5").message);
+    EXPECT_EQ(before, std::setlocale(LC_ALL, nullptr));
+    EXPECT_STREQ(".", std::localeconv()->decimal_point);
+
+    {
+        EnvVar all("LC_ALL", "C");
+        ReadSeparatorSetting();  // the settings-change notification reads again
+    }
+    EXPECT_EQ('.', DecimalSeparator());
+    EXPECT_TRUE(SameBits(Bits(0, 0x3FFF, 0xC000000000000000), Convert("1.5").value));
+    EXPECT_FALSE(Convert("1,5").accepted);
+}
+
+}  // namespace
+}  // namespace simps::test
