@@ -44,10 +44,18 @@ public:
     Extended LastDifference() const { return lastDifference_; }
 
 private:
+    friend struct CalculationStateTesting;  // tests lower the bound of the refinement
+
+    // Calls the hook of the running Integrate, if any; raises ECalculationCancelled
+    // when it says stop.
+    void Report(std::int32_t n) const;
+
     // Working values, overwritten by every SimpsonSum.
     Extended sum_, h_, x_;
     std::int32_t lastCount_ = 0;
     Extended lastDifference_;
+    ProgressHook hook_{};
+    std::int32_t maxSubintervals_ = kMaxSubintervals;
 };
 
 }  // namespace simps

@@ -1,0 +1,65 @@
+// The whole bounded refinement of an integrand that never settles: a pole
+// inside [a, b] that no sample point hits, so every count up to 2^30 is
+// computed (about 2^31 evaluations) before EConvergenceError. One run each.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/Simpson.h"
+#include "numeric/Errors.h"
+#include "numeric/Fpu.h"
+
+namespace {
+
+using simps::CalculationState;
+using simps::Extended;
+
+// Evaluations of all passes 4, 8, ..., 2^30.
+double Evaluations() {
+    double total = 0;
+    for (std::int64_t n = 4; n <= simps::kMaxSubintervals; n *= 2) total += static_cast<double>(n + 1);
+    return total;
+}
+
+void Run(benchmark::State& state, long double a, long double b, long double t) {
+    // F = 1, G = x + t.
+    CalculationState s;
+    s.a = a, s.b = b, s.c = 0, s.d = 0, s.e = 0, s.f = 1, s.p = 0, s.q = 0, s.r = 1, s.t = t;
+    const Extended eps = Extended::FromBits(false, 0x3FF8, 0xA3D70A3D70A3D70A);  // "1e-2"
+    std::string message;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(s.Integrate(eps));
+            state.SkipWithError("converged");
+        } catch (const simps::EConvergenceError& e) {
+            message = e.Message();
+        }
+    }
+    state.SetLabel(message + ", last |S - S_prev| " + std::to_string(static_cast<double>(s.LastDifference().value())));
+    state.counters["perEval"] = benchmark::Counter(Evaluations(), benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
+}
+
+// 1/x over [-1, 2]: h = 3/n, the abscissae -1 + 3k/n are exact and never 0.
+void BM_PoleAtZero(benchmark::State& state) { Run(state, -1, 2, 0); }
+// 1/(x - 0.3) over [0, 1]: 0.3 is not a binary fraction, no abscissa k/n hits it,
+// and G's constant is not a double.
+void BM_PoleAtThreeTenths(benchmark::State& state) {
+    volatile long double ten = 10;
+    Run(state, 0, 1, -3 / ten);
+}
+
+BENCHMARK(BM_PoleAtZero)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PoleAtThreeTenths)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    simps::ResetFpu();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
