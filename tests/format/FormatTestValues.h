@@ -8,29 +8,10 @@
 #include <string>
 
 #include "numeric/Extended.h"
+#include "support/MpfrRange.h"
 #include "support/Bits.h"
 
 namespace simps::test {
-
-// MPFR's exponents are those of 0.1xxx * 2^e: the smallest subnormal extended
-// value 2^-16445 is 0.1 * 2^-16444, the largest finite one is below 2^16384.
-class ExtendedRange {
-public:
-    ExtendedRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
-        mpfr_set_emin(-16444);
-        mpfr_set_emax(16384);
-    }
-    ~ExtendedRange() {
-        mpfr_set_emin(emin_);
-        mpfr_set_emax(emax_);
-    }
-    ExtendedRange(const ExtendedRange&) = delete;
-    ExtendedRange& operator=(const ExtendedRange&) = delete;
-
-private:
-    mpfr_exp_t emin_;
-    mpfr_exp_t emax_;
-};
 
 // The extended value nearest to `decimal` (ties to even).
 inline Extended Nearest(const char* decimal) {

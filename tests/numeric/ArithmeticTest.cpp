@@ -11,6 +11,7 @@
 
 #include "numeric/Fpu.h"
 #include "support/Bits.h"
+#include "support/MpfrRange.h"
 
 namespace simps {
 namespace {
@@ -22,18 +23,8 @@ enum class Op { Add, Sub, Mul, Div };
 
 class MpfrExtended {
 public:
-    MpfrExtended() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
-        // MPFR writes x = m * 2^e with 1/2 <= m < 1: the smallest subnormal 2^-16445
-        // has e = -16444; the largest finite value is just below 2^16384.
-        mpfr_set_emin(-16444);
-        mpfr_set_emax(16384);
-        mpfr_inits2(64, x_, y_, r_, static_cast<mpfr_ptr>(nullptr));
-    }
-    ~MpfrExtended() {
-        mpfr_clears(x_, y_, r_, static_cast<mpfr_ptr>(nullptr));
-        mpfr_set_emin(emin_);
-        mpfr_set_emax(emax_);
-    }
+    MpfrExtended() { mpfr_inits2(64, x_, y_, r_, static_cast<mpfr_ptr>(nullptr)); }
+    ~MpfrExtended() { mpfr_clears(x_, y_, r_, static_cast<mpfr_ptr>(nullptr)); }
 
     // The correctly rounded result, and whether it overflowed.
     Extended Compute(Op op, Extended a, Extended b, bool& overflow) {
@@ -54,7 +45,7 @@ public:
     }
 
 private:
-    mpfr_exp_t emin_, emax_;
+    test::ExtendedRange range_;
     mpfr_t x_, y_, r_;
 };
 

@@ -12,26 +12,9 @@
 #include <string_view>
 
 #include "numeric/Extended.h"
+#include "support/MpfrRange.h"
 
 namespace simps::test {
-
-// MPFR's exponent range set to the extended format's for the lifetime of the object.
-class ExtendedRange {
-public:
-    ExtendedRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
-        mpfr_set_emin(-16444);  // smallest subnormal 2^-16445 = 0.1b * 2^-16444
-        mpfr_set_emax(16384);
-    }
-    ~ExtendedRange() {
-        mpfr_set_emin(emin_);
-        mpfr_set_emax(emax_);
-    }
-    ExtendedRange(const ExtendedRange&) = delete;
-    ExtendedRange& operator=(const ExtendedRange&) = delete;
-
-private:
-    mpfr_exp_t emin_, emax_;
-};
 
 class Mpfr {
 public:
