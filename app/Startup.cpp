@@ -1,0 +1,42 @@
+#include "app/Startup.h"
+
+#include <cxxabi.h>
+
+#include <exception>
+#include <memory>
+
+#include "Simps/Form1.h"
+#include "app/FatalError.h"
+#include "numeric/DecimalSeparator.h"
+#include "numeric/Errors.h"
+#include "numeric/Fpu.h"
+#include "ui/Application.h"
+#include "ui/RaiseError.h"
+
+namespace simps {
+
+int RunProgram(const char* argv0, const TLayoutSource& layout) {
+    std::unique_ptr<TApplication> application;  // outlives the handler: the box needs it
+    std::exception_ptr failure;
+    try {  // the outermost error handler
+        ForgetRaiseAddress();
+        ResetFpu();
+        InstallFaultMapping();
+        ReadSeparatorSetting();
+        application = TApplication::Start(argv0);
+        application->CreateMainWindow(Form1, layout);
+        application->RunEventLoop();
+        application->DestroyMainWindow();
+        application.reset();
+        return 0;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ResetFpu();
+    ShowFatalError(failure, LastRaiseAddress());
+    return 1;
+}
+
+}  // namespace simps

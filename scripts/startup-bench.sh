@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Start-up time of the window program, from process start to the main window's
+# first paint (offscreen), beside two minimal Qt Widgets programs: one empty
+# window, and one window with a line of text (so its start-up includes the
+# font system's). Runs them alternately; reports medians and ratios.
+#   scripts/startup-bench.sh [RUNS] [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-30}
+dir=${2:-build/startup-bench}
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_GUI=ON -DSIMPS_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$dir" --target bench_startup_minimal bench_startup_label bench_startup_simps -j2 >/dev/null
+QT_QPA_PLATFORM=offscreen python3 - "$runs" "$dir/bench/startup/bench_startup_minimal" "$dir/bench/startup/bench_startup_label" "$dir/bench/startup/bench_startup_simps" <<'PY'
+import statistics, subprocess, sys, time
+runs, programs = int(sys.argv[1]), sys.argv[2:]
+times = {p: [] for p in programs}
+for p in programs:  # warm the file cache
+    subprocess.run([p], capture_output=True, check=True)
+for _ in range(runs):
+    for p in programs:
+        start = time.time_ns()
+        out = subprocess.run([p], capture_output=True, check=True).stdout.split()
+        times[p].append((int(out[-1]) - start) / 1e6)
+empty, label, simps = (statistics.median(times[p]) for p in programs)
+print(f"start to first paint, median of {runs} runs (offscreen)")
+print(f"  empty Qt window          {empty:7.1f} ms")
+print(f"  Qt window with a label   {label:7.1f} ms")
+print(f"  simps                    {simps:7.1f} ms")
+print(f"  simps / empty window     {simps / empty:7.2f}")
+print(f"  simps / window with text {simps / label:7.2f}")
+PY

@@ -1,0 +1,55 @@
+#pragma once
+// Helpers shared by the GUI tests.
+
+#include <functional>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "Simps/Form1.h"
+#include "ui/Application.h"
+
+namespace simps::test {
+
+// Shows `form` as the program shows its main window and waits until it is active.
+inline bool ShowActive(TForm& form) {
+    form.ShowMain();
+    return QTest::qWaitForWindowActive(&form);
+}
+
+// What an error box showed.
+struct BoxSeen {
+    bool seen = false;
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int buttonCount = 0;
+    Qt::WindowModality modality = Qt::NonModal;
+};
+
+// Once the next modal box is open: records it, runs `whileOpen`, clicks OK.
+inline void CloseNextBox(BoxSeen& seen, std::function<void()> whileOpen = {}) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [&seen, whileOpen, attempt] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        seen.seen = true;
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.buttonCount = static_cast<int>(box->buttons().size());
+        seen.modality = box->windowModality();
+        if (whileOpen) whileOpen();
+        box->button(QMessageBox::Ok)->click();
+        *attempt = nullptr;  // ends the self-reference
+    };
+    QTimer::singleShot(0, *attempt);
+}
+
+}  // namespace simps::test

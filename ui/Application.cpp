@@ -1,0 +1,222 @@
+#include "ui/Application.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSessionManager>
+#include <QWidget>
+
+#include "numeric/DecimalSeparator.h"
+#include "ui/RaiseError.h"
+#include "ui/Screen.h"
+
+namespace simps {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+void (*g_createdHook)(TApplication&) = nullptr;
+
+constexpr qsizetype kMaxPath = 255;
+
+// Opens and closes a connection to the X server named by DISPLAY.
+bool XServerReachable(std::string* why) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        *why = "DISPLAY is not set";
+        return false;
+    }
+    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (xcb == nullptr) {
+        *why = "the X client library is missing";
+        return false;
+    }
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool reachable = false;
+    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+        void* connection = connect(nullptr, nullptr);
+        reachable = hasError(connection) == 0;
+        disconnect(connection);
+    }
+    dlclose(xcb);
+    if (!reachable) *why = std::string("cannot connect to the display ") + display;
+    return reachable;
+}
+
+}  // namespace
+
+QString ApplicationTitleFromPath(const QString& path) {
+    QString name = path.left(kMaxPath);
+    name = name.mid(name.lastIndexOf(u'/') + 1);
+    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) name.truncate(dot);
+    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString ProgramFilePath(const QString& fallback) {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return fallback;
+    return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(length));
+}
+
+bool DisplayAvailable(std::string* why) {
+    // The platforms Qt will try, in order: QT_QPA_PLATFORM ("name:options",
+    // ';'-separated), else the X11 one.
+    const QString requested = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QStringList platforms =
+        requested.isEmpty() ? QStringList{QStringLiteral("xcb")} : requested.split(u';', Qt::SkipEmptyParts);
+    std::string reason = "no platform";
+    for (const QString& entry : platforms) {
+        const QString name = entry.section(u':', 0, 0);
+        if (name == u"xcb") {
+            if (XServerReachable(&reason)) return true;
+        } else if (name.startsWith(u"wayland")) {
+            if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return true;
+            reason = "WAYLAND_DISPLAY is not set";
+        } else {
+            return true;  // offscreen, minimal, vnc, framebuffer: no display needed
+        }
+    }
+    *why = reason;
+    return false;
+}
+
+std::unique_ptr<TApplication> TApplication::Start(const char* argv0) {
+    std::string why;
+    if (!DisplayAvailable(&why)) RaiseError(ENoDisplay("No display to open the window on: " + why));
+    static std::string program;
+    static char* argv[2] = {nullptr, nullptr};
+    static int argc = 1;
+    program = argv0 != nullptr ? argv0 : "simps";
+    argv[0] = program.data();
+    argc = 1;
+    return std::make_unique<TApplication>(argc, argv);
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    Application = this;
+    Screen = new TScreen;
+    const QString file = ProgramFilePath(QString::fromLocal8Bit(argv[0]));
+    title_ = ApplicationTitleFromPath(file);
+    setApplicationName(title_);
+    setDesktopFileName(QFileInfo(file).completeBaseName());
+    setQuitOnLastWindowClosed(false);
+
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/MAINICON"));
+    for (const QString& entry : icons.entryList(QDir::Files)) icon.addFile(icons.filePath(entry));
+    if (!icon.isNull()) setWindowIcon(icon);
+
+    // Log-off and shutdown: the question is answered yes; the end ends the loop.
+    connect(this, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {});
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] { terminated_ = true; });
+
+    if (g_createdHook != nullptr) g_createdHook(*this);
+}
+
+TApplication::~TApplication() {
+    DestroyMainWindow();
+    delete Screen;
+    Screen = nullptr;
+    Application = nullptr;
+}
+
+void TApplication::SetCreatedHook(void (*hook)(TApplication&)) { g_createdHook = hook; }
+
+int TApplication::RunEventLoop() {
+    terminated_ = false;
+    if (mainForm_ != nullptr) mainForm_->ShowMain();
+    const int code = exec();
+    terminated_ = true;
+    return code;
+}
+
+void TApplication::DestroyMainWindow() {
+    if (mainForm_ == nullptr) return;
+    mainForm_->hide();
+    mainForm_.reset();
+    if (forgetReference_) forgetReference_();
+    forgetReference_ = nullptr;
+}
+
+void TApplication::ReportError(const Exception& error) {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    QPointer<QWidget> active = QApplication::activeWindow();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+
+    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(error.Message()) + u'.',
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);  // the windows repaint but take no input
+    box.exec();
+
+    if (active != nullptr) active->activateWindow();
+    if (focus != nullptr) focus->setFocus(Qt::OtherFocusReason);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    bool result = false;
+    RunTrapped([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
+
+bool TApplication::event(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) ReadSeparatorSetting();
+    return QApplication::event(event);
+}
+
+QString ApplicationTitle() {
+    return Application != nullptr ? Application->Title() : ApplicationTitleFromPath(ProgramFilePath());
+}
+
+void RequestQuit() {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void ReportException(std::exception_ptr error) {
+    const Exception* report = nullptr;
+    std::unique_ptr<Exception> made;
+    try {
+        std::rethrow_exception(error);  // the same object: it lives as long as `error`
+    } catch (const Exception& e) {
+        report = &e;
+    } catch (const std::bad_alloc&) {
+        report = &OutOfMemoryError();
+    } catch (const std::exception& e) {
+        try {
+            made = std::make_unique<Exception>(e.what());
+            report = made.get();
+        } catch (...) {
+            report = &OutOfMemoryError();
+        }
+    } catch (...) {
+        try {
+            made = std::make_unique<Exception>("Unknown error");
+            report = made.get();
+        } catch (...) {
+            report = &OutOfMemoryError();
+        }
+    }
+    if (Application != nullptr)
+        Application->ReportError(*report);
+    else
+        std::fprintf(stderr, "%s.\n", report->Message().c_str());
+}
+
+}  // namespace simps
