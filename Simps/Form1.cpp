@@ -1,6 +1,8 @@
 #include "Simps/Form1.h"
 
+#include "Simps/CalculateCommand.h"
 #include "ui/Application.h"
+#include "ui/Busy.h"
 
 namespace simps {
 
@@ -48,6 +50,50 @@ TForm::THandler TForm1::MethodAddress(const QString& name) {
 
 void TForm1::Button1Click(QObject*) { RequestQuit(); }
 
-void TForm1::Button2Click(QObject*) {}
+namespace {
+
+// The command's fields are the window's edit fields.
+class FormFields : public CalculatorFields {
+public:
+    explicit FormFields(TForm1& form) : form_(form) {}
+
+    std::string Text(Field field) const override { return Edit(field)->text().toStdString(); }
+    void SetText(Field field, std::string_view text) override {
+        Edit(field)->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+
+private:
+    TEdit* Edit(Field field) const {
+        switch (field) {
+            case Field::Eps: return form_.Edit4;
+            case Field::A: return form_.Edit2;
+            case Field::B: return form_.Edit3;
+            case Field::C: return form_.Edit1;
+            case Field::D: return form_.Edit6;
+            case Field::E: return form_.Edit7;
+            case Field::F: return form_.Edit8;
+            case Field::P: return form_.Edit9;
+            case Field::Q: return form_.Edit10;
+            case Field::R: return form_.Edit11;
+            case Field::T: return form_.Edit12;
+            case Field::Result: break;
+        }
+        return form_.Edit5;
+    }
+
+    TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::Button2Click(QObject*) {
+    if (TBusyScope::Active()) return;  // never entered twice
+    TBusyScope busy;
+    FormFields fields(*this);
+    const ProgressHook hook{[](void* scope, std::int32_t) { return static_cast<TBusyScope*>(scope)->Continue(); },
+                            &busy};
+    const CalculationOutcome outcome = RunCalculateCommand(fields, hook);
+    Edit5->setToolTip(QString::fromStdString(DescribeOutcome(outcome)));
+}
 
 }  // namespace simps

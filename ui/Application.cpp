@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -25,6 +26,7 @@ TApplication* Application = nullptr;
 namespace {
 
 void (*g_createdHook)(TApplication&) = nullptr;
+bool g_quitRequested = false;
 
 constexpr qsizetype kMaxPath = 255;
 
@@ -116,6 +118,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(title_);
     setDesktopFileName(QFileInfo(file).completeBaseName());
     setQuitOnLastWindowClosed(false);
+    // "MS Sans Serif" is not on Linux. Prefer a sans serif of Arial's metrics,
+    // close to its widths, over fontconfig's general default, so that captions
+    // fit the sizes the layout gives them; without one fontconfig chooses.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
 
     QIcon icon;
     const QDir icons(QStringLiteral(":/MAINICON"));
@@ -140,9 +147,11 @@ void TApplication::SetCreatedHook(void (*hook)(TApplication&)) { g_createdHook =
 
 int TApplication::RunEventLoop() {
     terminated_ = false;
+    g_quitRequested = false;
     if (mainForm_ != nullptr) mainForm_->ShowMain();
     const int code = exec();
     terminated_ = true;
+    g_quitRequested = false;
     return code;
 }
 
@@ -155,6 +164,7 @@ void TApplication::DestroyMainWindow() {
 }
 
 void TApplication::ReportError(const Exception& error) {
+    if (g_quitRequested) return;  // the program is ending: nothing more to show
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
@@ -184,7 +194,10 @@ QString ApplicationTitle() {
     return Application != nullptr ? Application->Title() : ApplicationTitleFromPath(ProgramFilePath());
 }
 
+bool QuitRequested() { return g_quitRequested; }
+
 void RequestQuit() {
+    g_quitRequested = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

@@ -93,6 +93,10 @@ QString ApplicationTitle();
 // posted request. Returns at once.
 void RequestQuit();
 
+// Whether the program has been asked to end since the event loop started. A
+// command still running then is abandoned, and its error is not reported.
+bool QuitRequested();
+
 // Reports the error held by `error` with the application's error box.
 void ReportException(std::exception_ptr error);
 

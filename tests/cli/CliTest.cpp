@@ -156,6 +156,16 @@ TEST(Cli, BatchVeryLongLine) {
     EXPECT_EQ(Cli({"--batch"}, zeros).out, "0.69\n");
 }
 
+#ifdef SIMPS_LONG_TESTS
+// A pole inside [a, b] that no sample point hits: the refinement runs to its
+// bound (about 2^31 integrand values, several seconds) and reports it.
+TEST(Cli, NonConvergenceIsAnError) {
+    ProcessResult r = Cli({"--a", "-1", "--b", "2", "--f", "1", "--r", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Integral did not converge within 1073741824 subintervals.\n");
+}
+#endif
+
 // The window and the command-line tool run the same command: the tool's text
 // equals the command's own for the worked examples.
 TEST(Cli, AgreesWithTheCommand) {

@@ -76,11 +76,16 @@ TEST_F(KeyboardTest, InitialFocusSelectsTheText) {
 
 TEST_F(KeyboardTest, EnterOnAFocusedButtonClicksIt) {
     QSignalSpy clicked(form->Button2, &QAbstractButton::clicked);
+    form->Edit8->setText(QStringLiteral("1"));  // 1/x over [1, 2]
+    form->Edit11->setText(QStringLiteral("1"));
     form->Button2->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Return);
     EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(form->Edit5->text(), QStringLiteral("0.69"));
+    form->Edit5->clear();
     Key(Qt::Key_Enter);
     EXPECT_EQ(clicked.count(), 2);
+    EXPECT_EQ(form->Edit5->text(), QStringLiteral("0.69"));
     EXPECT_EQ(Focused(), form->Button2);
 }
 
@@ -134,6 +139,8 @@ TEST_F(KeyboardTest, PressingAButtonFocusesItBeforeTheClick) {
     QWidget* focusAtClick = nullptr;
     QObject::connect(form->Button2, &QAbstractButton::clicked, form.get(),
                      [&] { focusAtClick = QApplication::focusWidget(); });
+    form->Edit8->setText(QStringLiteral("1"));  // a calculation that succeeds
+    form->Edit11->setText(QStringLiteral("1"));
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     EXPECT_EQ(focusAtClick, form->Button2);
 }

@@ -1,6 +1,6 @@
 // A text longer than 2^32 bytes: its fraction length does not fit 32 bits. The
 // text is made of one small file mapped again and again, so it costs 3 MiB of
-// memory but some seconds of scanning; it runs when SIMPS_LONG_TESTS is set.
+// memory but some seconds of scanning; it is built with the CMake option SIMPS_LONG_TESTS.
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,8 @@ private:
     bool ok_ = false;
 };
 
+#ifdef SIMPS_LONG_TESTS
 TEST(LongText, AFractionOfMoreThanTwoToThe32DigitsGivesZero) {
-    if (std::getenv("SIMPS_LONG_TESTS") == nullptr) GTEST_SKIP() << "set SIMPS_LONG_TESTS=1 to scan a 4 GiB text";
     // k = 2^32 + 1 fraction digits: a 32-bit total exponent would wrap to -1 (0.1).
     const std::size_t k = (std::size_t{1} << 32) + 1;
     MappedText mapped(2 + k);
@@ -83,6 +83,7 @@ TEST(LongText, AFractionOfMoreThanTwoToThe32DigitsGivesZero) {
     EXPECT_TRUE(SameBits(Bits(0, 0, 0), value));
     EXPECT_TRUE(FpuIsStandard());
 }
+#endif
 
 }  // namespace
 }  // namespace simps::test

@@ -1,0 +1,242 @@
+// "Calcola" end to end through the real window: typed text, a click, the
+// fields read back, the real error box closed by the test.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QWindow>
+
+#include "GuiTest.h"
+#include "numeric/DecimalSeparator.h"
+#include "ui/Busy.h"
+
+namespace simps {
+namespace {
+
+class CalculateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDecimalSeparator('.');
+        ASSERT_TRUE(test::ShowActive(form));
+    }
+    void TearDown() override { SetDecimalSeparator('.'); }
+
+    // Types `text` into `edit` with key events, replacing what it held.
+    void Type(TEdit* edit, const char* text) {
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
+    void Calcola() { QTest::mouseClick(form.Button2, Qt::LeftButton); }
+
+    // Clicks "Calcola" and closes the error box it shows; returns the box's text.
+    QString CalcolaFails() {
+        test::BoxSeen seen;
+        test::CloseNextBox(seen);
+        Calcola();
+        EXPECT_TRUE(seen.seen) << "no error box";
+        EXPECT_EQ(seen.caption, Application->Title());
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        return seen.text;
+    }
+    QString Text(TEdit* edit) const { return edit->text(); }
+
+    // 1/x: f = 1, r = 1.
+    void Reciprocal() {
+        Type(form.Edit8, "1");
+        Type(form.Edit11, "1");
+    }
+
+    TForm1 form{nullptr, TLayoutSource{QString(), 16}};
+};
+
+TEST_F(CalculateTest, EveryFieldEmptyGetsItsDefaultThenTheFaultIsShown) {
+    Type(form.Edit5, "old");
+    EXPECT_EQ(CalcolaFails(), "Invalid floating point operation.");
+    EXPECT_EQ(Text(form.Edit4), "1e-2");
+    EXPECT_EQ(Text(form.Edit2), "1");
+    EXPECT_EQ(Text(form.Edit3), "2");
+    for (TEdit* coefficient : {form.Edit1, form.Edit6, form.Edit7, form.Edit8, form.Edit9, form.Edit10, form.Edit11,
+                               form.Edit12})
+        EXPECT_EQ(Text(coefficient), "0") << coefficient->objectName().toStdString();
+    EXPECT_EQ(Text(form.Edit5), "old");
+}
+
+TEST_F(CalculateTest, WorkedExamples) {
+    Reciprocal();
+    Calcola();
+    EXPECT_EQ(Text(form.Edit5), "0.69");
+    EXPECT_EQ(form.Edit5->toolTip().left(7), "n = 8, ");
+    Type(form.Edit4, "1e-14");
+    Calcola();
+    EXPECT_EQ(Text(form.Edit5), "0.69314718055995");
+    EXPECT_TRUE(form.Edit5->toolTip().startsWith(QString::fromUtf8("n = 4096, |S \u2212 S_prev| = ")))
+        << form.Edit5->toolTip().toStdString();
+    EXPECT_EQ(Text(form.Edit4), "1e-14");
+}
+
+TEST_F(CalculateTest, EpsBelowTheBoundBecomesTheBound) {
+    Reciprocal();
+    for (const char* eps : {"0", "-1", "1e-20"}) {
+        Type(form.Edit4, eps);
+        Type(form.Edit5, "");
+        Calcola();
+        EXPECT_EQ(Text(form.Edit4), "1e-14") << eps;
+        EXPECT_EQ(Text(form.Edit5), "0.69314718055995") << eps;
+    }
+    Type(form.Edit4, "1");
+    Calcola();
+    EXPECT_EQ(Text(form.Edit4), "1");
+    EXPECT_EQ(Text(form.Edit5), "1");
+}
+
+TEST_F(CalculateTest, LimitsAndTheSignOfZero) {
+    Reciprocal();
+    Type(form.Edit2, "1.5");
+    Type(form.Edit3, "1.5");
+    Calcola();
+    EXPECT_EQ(Text(form.Edit5), "0");
+    Type(form.Edit2, "2");
+    Type(form.Edit3, "1");
+    Calcola();
+    EXPECT_EQ(Text(form.Edit5), "-0.69");
+    // -0.001 over [0, 1]: S/eps = -0.1 rounds to +0, shown without a sign.
+    Type(form.Edit11, "0");
+    Type(form.Edit12, "1");
+    Type(form.Edit8, "-0.001");
+    Type(form.Edit2, "0");
+    Type(form.Edit3, "1");
+    Calcola();
+    EXPECT_EQ(Text(form.Edit5), "0");
+}
+
+TEST_F(CalculateTest, ABadCoefficientLeavesExactlyTheEarlierWrites) {
+    Type(form.Edit8, "1");
+    Type(form.Edit11, "1");
+    Type(form.Edit7, "abc");
+    Type(form.Edit5, "kept");
+    EXPECT_EQ(CalcolaFails(), "'abc' is not a valid floating point value.");
+    EXPECT_EQ(Text(form.Edit4), "1e-2");
+    EXPECT_EQ(Text(form.Edit2), "1");
+    EXPECT_EQ(Text(form.Edit3), "2");
+    for (TEdit* filled : {form.Edit1, form.Edit6, form.Edit9, form.Edit10, form.Edit12}) EXPECT_EQ(Text(filled), "0");
+    EXPECT_EQ(Text(form.Edit7), "abc");
+    EXPECT_EQ(Text(form.Edit5), "kept");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form.Button2; }, 2000))
+        << "the focus is back on Calcola";
+}
+
+TEST_F(CalculateTest, EarlierErrorsStopBeforeLaterDefaults) {
+    Type(form.Edit2, "x");
+    EXPECT_EQ(CalcolaFails(), "'x' is not a valid floating point value.");
+    EXPECT_EQ(Text(form.Edit4), "1e-2") << "eps is filled before a fails";
+    EXPECT_EQ(Text(form.Edit3), "2");
+    EXPECT_EQ(Text(form.Edit1), "");
+
+    Type(form.Edit2, "");
+    Type(form.Edit3, "");
+    Type(form.Edit4, "1,5");
+    EXPECT_EQ(CalcolaFails(), "'1,5' is not a valid floating point value.");
+    EXPECT_EQ(Text(form.Edit2), "") << "a bad eps leaves empty limits empty";
+    EXPECT_EQ(Text(form.Edit3), "");
+}
+
+TEST_F(CalculateTest, CommaAsDecimalSeparator) {
+    SetDecimalSeparator(',');
+    Reciprocal();
+    Type(form.Edit4, "0,01");
+    Calcola();
+    EXPECT_EQ(Text(form.Edit5), "0,69");
+}
+
+TEST_F(CalculateTest, AFaultLeavesNoTrace) {
+    Reciprocal();
+    Type(form.Edit4, "1e-14");
+    Calcola();
+    const QString fresh = Text(form.Edit5);
+    Type(form.Edit2, "0");
+    EXPECT_EQ(CalcolaFails(), "Floating point division by zero.");
+    Type(form.Edit2, "1");
+    Type(form.Edit5, "");
+    Calcola();
+    EXPECT_EQ(Text(form.Edit5), fresh);
+}
+
+// A pole inside [a, b] that no sample point hits: the refinement runs long.
+class LongCalculationTest : public CalculateTest {
+protected:
+    void SetUp() override {
+        CalculateTest::SetUp();
+        Reciprocal();
+        Type(form.Edit2, "-1");
+        Type(form.Edit3, "2");
+        Type(form.Edit5, "before");
+    }
+};
+
+// Counts paint events that arrive while a command is running.
+class PaintsWhileBusy : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && TBusyScope::Active()) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(LongCalculationTest, EscapeAbandonsItWhileTheWindowKeepsPainting) {
+    PaintsWhileBusy counter;
+    form.Label1->installEventFilter(&counter);
+    bool cursorWasBusy = false;
+    QTimer::singleShot(200, &form, [this] { form.Label1->update(); });
+    QTimer::singleShot(400, &form, [&] {
+        cursorWasBusy = QApplication::overrideCursor() != nullptr &&
+                        QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        QTest::mouseClick(form.Button1, Qt::LeftButton);  // "ESCI" is not acted on
+        QTest::keyClicks(form.Edit2, QStringLiteral("9"));  // nor is typing
+        QTest::keyClick(form.Button2, Qt::Key_Escape);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(CalcolaFails(), "Calculation cancelled.");
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GT(counter.paints, 0) << "the window painted while the calculation ran";
+    EXPECT_TRUE(cursorWasBusy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(QuitRequested());
+    EXPECT_EQ(Text(form.Edit2), "-1");
+    EXPECT_EQ(Text(form.Edit5), "before");
+}
+
+TEST_F(LongCalculationTest, ReachingTheBoundIsReported) {
+    EXPECT_EQ(CalcolaFails(), "Integral did not converge within 1073741824 subintervals.");
+    EXPECT_EQ(Text(form.Edit5), "before");
+}
+
+TEST(LongCalculationEnding, ClosingTheWindowEndsTheProgramPromptly) {
+    TForm1* form = nullptr;
+    Application->CreateMainWindow(form, TLayoutSource{QString(), 16});
+    form->Edit2->setText(QStringLiteral("-1"));
+    form->Edit8->setText(QStringLiteral("1"));
+    form->Edit11->setText(QStringLiteral("1"));
+    bool boxShown = false;
+    QElapsedTimer sinceClose;
+    QTimer::singleShot(0, form, [&] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+    QTimer::singleShot(300, form, [&] {
+        sinceClose.start();
+        form->windowHandle()->close();
+    });
+    QTimer::singleShot(250, form, [&] {
+        // Only runs inside the calculation's event handling; a box would be modal.
+        QTimer::singleShot(2000, form, [&] { boxShown = QApplication::activeModalWidget() != nullptr; });
+    });
+    EXPECT_EQ(Application->RunEventLoop(), 0);
+    EXPECT_TRUE(sinceClose.isValid());
+    EXPECT_LT(sinceClose.elapsed(), 1000);
+    EXPECT_FALSE(boxShown);
+    Application->DestroyMainWindow();
+}
+
+}  // namespace
+}  // namespace simps

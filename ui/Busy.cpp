@@ -1,0 +1,84 @@
+#include "ui/Busy.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+
+#include "ui/Application.h"
+
+namespace simps {
+
+namespace {
+constexpr qint64 kPollIntervalMs = 15;
+constexpr qint64 kWaitCursorAfterMs = 250;
+int g_active = 0;
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+TBusyScope::TBusyScope() {
+    ++g_active;
+    clock_.start();
+    qApp->installEventFilter(this);
+}
+
+TBusyScope::~TBusyScope() {
+    qApp->removeEventFilter(this);
+    if (waitCursor_) QApplication::restoreOverrideCursor();
+    --g_active;
+}
+
+bool TBusyScope::Active() { return g_active > 0; }
+
+bool TBusyScope::Abandoned() const { return cancelled_ || QuitRequested(); }
+
+bool TBusyScope::Continue() {
+    if (Abandoned()) return false;
+    const qint64 now = clock_.elapsed();
+    if (now - lastPoll_ < kPollIntervalMs) return true;
+    lastPoll_ = now;
+    if (!waitCursor_ && now >= kWaitCursorAfterMs) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitCursor_ = true;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !Abandoned();
+}
+
+bool TBusyScope::eventFilter(QObject* watched, QEvent* event) {
+    if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        cancelled_ = true;
+    return true;  // dropped
+}
+
+}  // namespace simps
