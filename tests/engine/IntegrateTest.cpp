@@ -18,11 +18,7 @@ using test::ExpectError;
 using test::Inputs;
 using test::SameBits;
 
-CalculationState Make(const Inputs& in) {
-    CalculationState s;
-    in.LoadInto(s);
-    return s;
-}
+CalculationState Make(const Inputs& in) { return in.Make(); }
 
 const Inputs kReciprocal{1, 2, 0, 0, 0, 1, 0, 0, 1, 0};  // 1/x over [1, 2]
 

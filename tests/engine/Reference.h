@@ -25,6 +25,13 @@ struct Inputs {
         s.r = r;
         s.t = t;
     }
+
+    // A calculation state holding these inputs.
+    CalculationState Make() const {
+        CalculationState s;
+        LoadInto(s);
+        return s;
+    }
 };
 
 // Kept out of line so the compiler evaluates exactly what is written.

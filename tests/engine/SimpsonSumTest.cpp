@@ -14,11 +14,7 @@ using test::ExpectError;
 using test::Inputs;
 using test::SameBits;
 
-CalculationState Make(const Inputs& in) {
-    CalculationState s;
-    in.LoadInto(s);
-    return s;
-}
+CalculationState Make(const Inputs& in) { return in.Make(); }
 
 TEST(Integrand, HornerInFullThenOneDivision) {
     // F(x) = 0.3x^3 - 1.7x^2 + 2.1x + 0.9 over G(x) = 0.2x^3 + 1.1x^2 - 0.4x + 3.7,
