@@ -57,10 +57,8 @@ class FormFields : public CalculatorFields {
 public:
     explicit FormFields(TForm1& form) : form_(form) {}
 
-    std::string Text(Field field) const override { return Edit(field)->text().toStdString(); }
-    void SetText(Field field, std::string_view text) override {
-        Edit(field)->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    }
+    std::string Text(Field field) const override { return Edit(field)->Text(); }
+    void SetText(Field field, std::string_view text) override { Edit(field)->SetText(text); }
 
 private:
     TEdit* Edit(Field field) const {

@@ -87,22 +87,27 @@ Extended RunChecked(Stretch&& stretch, Replay&& replay) {
     return v;
 }
 
-// Saves the logical control word and flags state on entry and restores the word
-// (with clear flags) on exit, on every path.
+// Runs its lifetime under the logical control word `word` from clear flags, and
+// puts the caller's word back with clear flags on exit, on every path. Clearing
+// is slow on the unit, so it is done only when a flag is set.
 class ControlWordScope {
 public:
     explicit ControlWordScope(std::uint16_t word) : saved_(fpu::ControlWord()) {
-        fpu::ClearFlags();
+        ClearSetFlags();
         fpu::LoadControlWord(word);
     }
     ~ControlWordScope() {
-        fpu::ClearFlags();
+        ClearSetFlags();
         fpu::LoadControlWord(saved_);
     }
     ControlWordScope(const ControlWordScope&) = delete;
     ControlWordScope& operator=(const ControlWordScope&) = delete;
 
 private:
+    static void ClearSetFlags() {
+        if (fpu::Flags() != 0) fpu::ClearFlags();
+    }
+
     std::uint16_t saved_;
 };
 

@@ -18,26 +18,6 @@ constexpr std::int64_t kZeroExponent = -5120;
 // Below this, v * 10 + 9 is an integer under 2^64, exact in an extended value.
 constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
 
-// The conversion word for the length of a call; the caller's word and no flag
-// afterwards. Clearing the flags is slow on the unit, so it is done only when
-// one is set.
-class ConversionScope {
-public:
-    ConversionScope() : saved_(fpu::ControlWord()) {
-        if (fpu::Flags() != 0) fpu::ClearFlags();
-        fpu::LoadControlWord(ConversionControlWord);
-    }
-    ~ConversionScope() {
-        if (fpu::Flags() != 0) fpu::ClearFlags();
-        fpu::LoadControlWord(saved_);
-    }
-    ConversionScope(const ConversionScope&) = delete;
-    ConversionScope& operator=(const ConversionScope&) = delete;
-
-private:
-    std::uint16_t saved_;
-};
-
 // For each digit d of the integer part and then of the fraction: v := v * 10,
 // then v := v + d, each rounded to extended. While v is an integer below 2^64
 // both operations are exact, so that stretch runs in integer arithmetic.
@@ -66,7 +46,7 @@ long double AccumulateDigits(std::string_view integerDigits, std::string_view fr
 }  // namespace
 
 bool TryScanNumber(std::string_view text, Extended& value) {
-    const ConversionScope scope;
+    const ControlWordScope scope(ConversionControlWord);
     const ScannedNumber scanned = ScanNumber(text, DecimalSeparator());
     if (!scanned.valid) return false;
 

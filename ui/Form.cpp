@@ -130,7 +130,7 @@ void TForm::LoadLayout(const QString& className, const TLayoutSource& source) {
     BindHandlers();
     ApplyTabOrder();
 
-    const int ppi = Screen != nullptr ? Screen->PixelsPerInch() : pixelsPerInch_;
+    const int ppi = ScreenPixelsPerInch();
     if (ppi != pixelsPerInch_ && descFontHeight_ != 0)
         control::SetFontHeight(*this, MulDiv(descFontHeight_, ppi, pixelsPerInch_));
     ScaleLayout(source.textHeight.value_or(MeasureTextHeight()));
@@ -192,11 +192,13 @@ void TForm::ApplyTabOrder() {
     for (std::size_t i = 1; i < list.size(); ++i) QWidget::setTabOrder(list[i - 1], list[i]);
 }
 
+int TForm::ScreenPixelsPerInch() const { return Screen != nullptr ? Screen->PixelsPerInch() : pixelsPerInch_; }
+
 int TForm::MeasureTextHeight() const { return QFontMetrics(font()).height(); }
 
 void TForm::ScaleLayout(int textHeight) {
     SetLabelsAutoSizing(false);
-    const int ppi = Screen != nullptr ? Screen->PixelsPerInch() : pixelsPerInch_;
+    const int ppi = ScreenPixelsPerInch();
     const bool scaled = textHeight != textHeight_;
     for (const Described& d : described_) {
         if (d.fontHeight != 0) {
@@ -252,20 +254,21 @@ void TForm::FitOuterSize() {
     move(left_, top_);
 }
 
-void TForm::FocusFirst() {
-    if (QWidget* focus = focusWidget(); focus != nullptr && focus != this) return;
-    for (QWidget* w : TabOrderList()) {
-        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-}
-
-bool TForm::focusNextPrevChild(bool next) {
+std::vector<QWidget*> TForm::FocusableInTabOrder() const {
     std::vector<QWidget*> list;
     for (QWidget* w : TabOrderList())
         if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) list.push_back(w);
+    return list;
+}
+
+void TForm::FocusFirst() {
+    if (QWidget* focus = focusWidget(); focus != nullptr && focus != this) return;
+    const std::vector<QWidget*> list = FocusableInTabOrder();
+    if (!list.empty()) list.front()->setFocus(Qt::TabFocusReason);
+}
+
+bool TForm::focusNextPrevChild(bool next) {
+    const std::vector<QWidget*> list = FocusableInTabOrder();
     if (list.empty()) return false;
     const auto n = static_cast<std::ptrdiff_t>(list.size());
     const auto it = std::find(list.begin(), list.end(), focusWidget());

@@ -136,6 +136,10 @@ private:
     void UpdateClientSize();
     void SetLabelsAutoSizing(bool on);
     void FocusFirst();
+    // The controls in tab order that can take the focus now.
+    std::vector<QWidget*> FocusableInTabOrder() const;
+    // P of the screen, or the description's when there is no screen object.
+    int ScreenPixelsPerInch() const;
     void FitOuterSize();
 
     QScrollArea* scrollArea_;

@@ -175,18 +175,8 @@ protected:
     }
 };
 
-// Counts paint events that arrive while a command is running.
-class PaintsWhileBusy : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && TBusyScope::Active()) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 TEST_F(LongCalculationTest, EscapeAbandonsItWhileTheWindowKeepsPainting) {
-    PaintsWhileBusy counter;
+    test::PaintCounter counter([] { return TBusyScope::Active(); });  // while a command runs
     form.Label1->installEventFilter(&counter);
     bool cursorWasBusy = false;
     QTimer::singleShot(200, &form, [this] { form.Label1->update(); });

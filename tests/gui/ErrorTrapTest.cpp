@@ -45,15 +45,6 @@ private:
     std::function<void()> raise_;
 };
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The box gives the activation back; the window system delivers it a moment later.
 bool FocusReturnsTo(QWidget* control) {
     return QTest::qWaitFor([control] { return QApplication::focusWidget() == control; }, 2000);
@@ -70,7 +61,7 @@ TEST(ErrorTrapTest, ConversionErrorFromAClickIsShownAndTheProgramGoesOn) {
     auto* a = static_cast<QLineEdit*>(form.Control("Edit2"));
     a->setText(QStringLiteral("abc"));
 
-    PaintCounter painted;
+    test::PaintCounter painted;
     form.Control("Label1")->installEventFilter(&painted);
     int runsWhileOpen = -1;
     test::BoxSeen seen;

@@ -2,6 +2,7 @@
 // Helpers shared by the GUI tests.
 
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,6 +19,21 @@ inline bool ShowActive(TForm& form) {
     form.ShowMain();
     return QTest::qWaitForWindowActive(&form);
 }
+
+// Counts the paint events of the widgets it is installed on, while `counting`
+// says so.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(std::function<bool()> counting = [] { return true; }) : counting_(std::move(counting)) {}
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && counting_()) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> counting_;
+};
 
 // What an error box showed.
 struct BoxSeen {
