@@ -294,7 +294,7 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
     Extended atA = CheckedIntegrand(k, a);
     Extended atB = CheckedIntegrand(k, b);
     sum_ = Add(atA, atB);
-    h_ = Div(Sub(b, a), Extended(static_cast<long double>(n)));
+    h_ = Div(Sub(b, a), Extended::FromInteger(n));
     x_ = a;
 
     // Interior points i = 1 .. n-1 in pairs (i odd, i + 1), weights 4 and 2.

@@ -34,6 +34,9 @@ public:
         return Extended(v);
     }
 
+    // The integer n, exactly (every 64-bit integer fits the significand).
+    static Extended FromInteger(std::int64_t n) { return Extended(static_cast<long double>(n)); }
+
     bool sign() const { return (top16() & 0x8000u) != 0; }
     std::uint16_t biasedExponent() const { return static_cast<std::uint16_t>(top16() & 0x7FFFu); }
     std::uint64_t significand() const {

@@ -1,0 +1,36 @@
+#include "engine/CoreBudget.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace simps {
+
+namespace {
+
+std::atomic<int>& Free() {
+    static std::atomic<int> free{std::max(1, static_cast<int>(std::thread::hardware_concurrency()))};
+    return free;
+}
+
+}  // namespace
+
+CoreLease::CoreLease(int wanted) : count_(0) {
+    if (wanted <= 0) return;
+    std::atomic<int>& free = Free();
+    int available = free.load(std::memory_order_relaxed);
+    int take = 0;
+    do {
+        take = std::min(available, wanted);
+        if (take <= 0) return;
+    } while (!free.compare_exchange_weak(available, available - take, std::memory_order_acq_rel));
+    count_ = take;
+}
+
+CoreLease::~CoreLease() {
+    if (count_ > 0) Free().fetch_add(count_, std::memory_order_acq_rel);
+}
+
+int FreeCores() { return Free().load(std::memory_order_acquire); }
+
+}  // namespace simps
