@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
             value = argv[++i];
         }
         if (isSeparator) {
-            if (value->size() != 1 || (*value)[0] == '\0')
-                return UsageError("--separator takes exactly one character");
+            if (value->size() != 1 || !simps::IsSeparatorByte((*value)[0]))
+                return UsageError("--separator takes one printable ASCII character that is not a digit, sign, 'e' or 'E'");
             options.separator = (*value)[0];
         } else {
             options.fields.SetText(*field, *value);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numeric/FormatGeneral.h"
+#include "numeric/Fpu.h"
 #include "numeric/PowerOfTen.h"
 
 namespace simps {
@@ -18,26 +19,26 @@ constexpr std::uint16_t kSpecialExponent = 0x7FFF;
 constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
 constexpr int kRawDigits = 18;
 
-constexpr long double kTwoTo63 = 9223372036854775808.0L;
-constexpr long double kTenTo17 = 100000000000000000.0L;
-constexpr long double kTenTo18 = 1000000000000000000.0L;  // (0, 403A, DE0B6B3A76400000)
+// log10(2) * 2^16 = 19728.3..., so (e * kLog10Of2Q16) >> 16 is floor(e * log10 2)
+// for every exponent e of the format (or one less).
+constexpr std::int32_t kLog10Of2Q16 = 19728;
+
+constexpr Extended kTwoTo63 = Extended::FromBits(false, 0x403E, 0x8000000000000000);
+constexpr Extended kTenTo17 = Extended::FromBits(false, 0x4037, 0xB1A2BC2EC5000000);
+constexpr Extended kTenTo18 = Extended::FromBits(false, 0x403A, 0xDE0B6B3A76400000);
+constexpr Extended kTen = Extended::FromBits(false, 0x4002, 0xA000000000000000);
 
 // y rounded to an integer, to nearest with ties to even, for 0 <= y < 2^63:
 // y + 2^63 lies in [2^63, 2^64], where the unit in the last place is 1.
-long double RoundToInteger(long double y) {
-    long double shifted = y + kTwoTo63;
+Extended RoundToInteger(Extended y) {
+    const Extended shifted = y + kTwoTo63;
     return shifted - kTwoTo63;
 }
 
-long double ScaledInteger(Extended magnitude, int E) {
-    return RoundToInteger(ScaleByPowerOfTen(magnitude, 18 - E).value());
-}
+Extended ScaledInteger(Extended magnitude, int E) { return RoundToInteger(ScaleByPowerOfTen(magnitude, 18 - E)); }
 
 // The exact uint64 of an integral extended value 1 <= n < 2^64, read from its bits.
-std::uint64_t ToUnsigned(long double n) {
-    Extended x = n;
-    return x.significand() >> (63 - (x.biasedExponent() - kExponentBias));
-}
+std::uint64_t ToUnsigned(Extended n) { return n.significand() >> (63 - (n.biasedExponent() - kExponentBias)); }
 
 }  // namespace
 
@@ -49,6 +50,9 @@ DecimalForm ToDecimalForm(Extended value, int P) {
 
     if (biasedExponent == 0) return form;  // zero, subnormals, pseudo-denormals
     if (biasedExponent == kSpecialExponent) {
+        // Only the top 16 bits of the significand tell an infinity from a NaN:
+        // the format's own rule looks no further, so an encoding such as
+        // (7FFF, 8000000000000001), a NaN to the unit, is written "INF".
         if ((significand >> 48) == 0x8000u) {
             form.E = DecimalForm::kInfinity;
             form.negative = value.sign();
@@ -69,18 +73,21 @@ DecimalForm ToDecimalForm(Extended value, int P) {
         significand <<= shift;
     }
     const Extended magnitude = Extended::FromBits(false, biasedExponent, significand);
+    // The scaling and rounding below need 64-bit precision and rounding to
+    // nearest, whatever word the caller's thread runs under.
+    const ControlWordScope scope(StandardControlWord);
 
-    // floor(e * 19728 / 65536) + 1; the shift of a negative product rounds down.
+    // floor(e * log10 2) + 1; the shift of a negative product rounds down.
     const std::int32_t e = biasedExponent - kExponentBias;
-    int E = ((e * 19728) >> 16) + 1;
+    int E = ((e * kLog10Of2Q16) >> 16) + 1;
 
-    long double N = ScaledInteger(magnitude, E);
+    Extended N = ScaledInteger(magnitude, E);
     if (N < kTenTo17) {
         --E;
         N = ScaledInteger(magnitude, E);
     }
     if (N >= kTenTo18) {
-        N = RoundToInteger(N / 10.0L);
+        N = RoundToInteger(N / kTen);
         ++E;
     }
 

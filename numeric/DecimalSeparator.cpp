@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -10,7 +11,7 @@
 namespace simps {
 
 namespace {
-char g_separator = '.';
+std::atomic<char> g_separator{'.'};
 
 const char* SystemLocaleName() {
     for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
@@ -21,9 +22,18 @@ const char* SystemLocaleName() {
 }
 }  // namespace
 
-char DecimalSeparator() { return g_separator; }
+bool IsSeparatorByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F) return false;  // control, blank, DEL, non-ASCII
+    if (c >= '0' && c <= '9') return false;
+    return c != '+' && c != '-' && c != 'E' && c != 'e';
+}
 
-void SetDecimalSeparator(char separator) { g_separator = separator == '\0' ? '.' : separator; }
+char DecimalSeparator() { return g_separator.load(std::memory_order_relaxed); }
+
+void SetDecimalSeparator(char separator) {
+    g_separator.store(IsSeparatorByte(separator) ? separator : '.', std::memory_order_relaxed);
+}
 
 char SeparatorOfLocale(const char* name) {
     if (name == nullptr || *name == '\0') return '.';
@@ -31,7 +41,7 @@ char SeparatorOfLocale(const char* name) {
     if (loc == static_cast<locale_t>(0)) return '.';
     const char* radix = nl_langinfo_l(RADIXCHAR, loc);
     char result = '.';
-    if (radix != nullptr && std::strlen(radix) == 1) result = radix[0];
+    if (radix != nullptr && std::strlen(radix) == 1 && IsSeparatorByte(radix[0])) result = radix[0];
     freelocale(loc);
     return result;
 }

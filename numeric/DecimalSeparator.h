@@ -1,22 +1,30 @@
 #pragma once
-// The decimal separator: one byte, process-wide, never NUL. Read from the
-// system default locale at start-up and on each settings change; "." unless the
-// locale's setting is exactly one byte.
+// The decimal separator: one byte, process-wide, always one that
+// IsSeparatorByte accepts. Read from the system default locale at start-up and
+// on each settings change; "." unless the locale's setting is exactly one such
+// byte. Held atomically: a settings change may replace it while another thread
+// converts; each conversion reads it once.
 
 namespace simps {
+
+// Whether `c` can serve as the separator: a printable ASCII byte that cannot be
+// part of a number otherwise (not a digit, "+", "-", "E", "e" or the blank).
+bool IsSeparatorByte(char c);
 
 // The separator in force.
 char DecimalSeparator();
 
-// Sets the separator directly (tests, command-line override). A NUL gives ".".
+// Sets the separator directly (tests, command-line override). A byte that
+// IsSeparatorByte refuses (NUL among them) gives ".".
 void SetDecimalSeparator(char separator);
 
 // Sets the separator from the locale named by LC_ALL, else LC_NUMERIC, else
 // LANG (the process's global C locale is not touched). An unset or unknown
-// locale, a failing query, or a separator that is not exactly one byte gives ".".
+// locale, a failing query, or a separator that is not exactly one byte that
+// IsSeparatorByte accepts gives ".".
 void ReadSeparatorSetting();
 
-// The one-byte rule applied to the radix text of the locale `name`; for tests.
+// The one-byte rule (and IsSeparatorByte) applied to the radix text of the locale `name`; for tests.
 char SeparatorOfLocale(const char* name);
 
 }  // namespace simps

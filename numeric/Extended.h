@@ -2,80 +2,109 @@
 // The 80-bit extended format: 1 sign bit, 15-bit biased exponent (bias 16383),
 // 64-bit significand with an explicit integer bit.
 //
-// This backend maps it onto the x87 `long double` of GCC and Clang on x86-64.
-// Arithmetic is plain hardware arithmetic run with every exception masked;
-// faults are found from the sticky flags (see Fpu.h), never by trapping.
+// An Extended holds its 80 bits as integers, exactly as built, on every
+// compiler; a backend turns them into a result only to compute. The backend
+// is chosen at build time (SIMPS_EXTENDED_X87, set by CMake):
+//   1  the x87 unit of GCC and Clang on x86-64 (ExtendedX87.h),
+//   0  the software arithmetic (ExtendedSoft.h), everywhere else.
+// Both give the bits and the sticky flags the x87 unit gives under the
+// program's control words (64-bit precision, round to nearest even).
+// Arithmetic runs with every exception masked; faults are found from the
+// sticky flags (see Fpu.h), never by trapping.
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
-#if !(defined(__x86_64__) || defined(__i386__)) || !(defined(__GNUC__) || defined(__clang__))
-#error "Simps needs the x87 80-bit long double (x86 with GCC or Clang); no portable backend yet"
+#ifndef SIMPS_EXTENDED_X87
+#error "SIMPS_EXTENDED_X87 must be defined (0 or 1) by the build"
 #endif
-static_assert(sizeof(long double) >= 10, "long double must be the x87 extended format");
-static_assert(__LDBL_MANT_DIG__ == 64, "long double must have a 64-bit significand");
-static_assert(__LDBL_MAX_EXP__ == 16384, "long double must have a 15-bit exponent");
+#if SIMPS_EXTENDED_X87 && !(defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)))
+#error "The x87 backend is tested on x86-64 with GCC or Clang only; build with -DSIMPS_SOFT_EXTENDED=ON elsewhere"
+#endif
 
 namespace simps {
 
 class Extended {
 public:
     constexpr Extended() = default;
-    constexpr Extended(long double v) : v_(v) {}  // NOLINT: implicit on purpose, exact
 
     // Builds a value from its fields; `biasedExponent` uses its low 15 bits.
-    static Extended FromBits(bool sign, std::uint16_t biasedExponent, std::uint64_t significand) {
-        unsigned char raw[sizeof(long double)] = {};
-        std::memcpy(raw, &significand, 8);
-        std::uint16_t top = static_cast<std::uint16_t>((biasedExponent & 0x7FFFu) | (sign ? 0x8000u : 0u));
-        std::memcpy(raw + 8, &top, 2);
-        long double v;
-        std::memcpy(&v, raw, sizeof v);
-        return Extended(v);
+    static constexpr Extended FromBits(bool sign, std::uint16_t biasedExponent, std::uint64_t significand) {
+        return Extended(significand,
+                        static_cast<std::uint16_t>((biasedExponent & 0x7FFFu) | (sign ? 0x8000u : 0u)));
     }
 
     // The integer n, exactly (every 64-bit integer fits the significand).
-    static Extended FromInteger(std::int64_t n) { return Extended(static_cast<long double>(n)); }
-
-    bool sign() const { return (top16() & 0x8000u) != 0; }
-    std::uint16_t biasedExponent() const { return static_cast<std::uint16_t>(top16() & 0x7FFFu); }
-    std::uint64_t significand() const {
-        std::uint64_t s;
-        std::memcpy(&s, &v_, 8);
-        return s;
+    static constexpr Extended FromInteger(std::int64_t n) {
+        const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+        const Extended v = FromUnsigned(magnitude);
+        return n < 0 ? FromBits(true, v.biasedExponent(), v.significand()) : v;
+    }
+    static constexpr Extended FromUnsigned(std::uint64_t n) {
+        if (n == 0) return Extended();
+        const int shift = std::countl_zero(n);
+        return FromBits(false, static_cast<std::uint16_t>(kBias + 63 - shift), n << shift);
     }
 
-    constexpr long double value() const { return v_; }
+    constexpr bool sign() const { return (signExponent_ & 0x8000u) != 0; }
+    constexpr std::uint16_t biasedExponent() const { return static_cast<std::uint16_t>(signExponent_ & 0x7FFFu); }
+    constexpr std::uint64_t significand() const { return significand_; }
+    // Sign and biased exponent together, as the top 16 bits of the 80.
+    constexpr std::uint16_t signExponent() const { return signExponent_; }
+
+#if SIMPS_EXTENDED_X87
+    // Bridge for code written before Extended held its bits (same as FromX87 /
+    // ToX87 of ExtendedX87.h); only the x87 backend has it.
+    constexpr Extended(long double v)  // NOLINT: implicit on purpose, exact
+        : Extended(std::bit_cast<Raw>(v).significand, std::bit_cast<Raw>(v).signExponent) {}
+    long double value() const;
+#endif
 
     // Same bits, including the sign of zero.
-    bool identical(const Extended& o) const {
-        return sign() == o.sign() && biasedExponent() == o.biasedExponent() &&
-               significand() == o.significand();
+    constexpr bool identical(const Extended& o) const {
+        return significand_ == o.significand_ && signExponent_ == o.signExponent_;
     }
 
-    friend Extended operator+(Extended a, Extended b) { return a.v_ + b.v_; }
-    friend Extended operator-(Extended a, Extended b) { return a.v_ - b.v_; }
-    friend Extended operator*(Extended a, Extended b) { return a.v_ * b.v_; }
-    friend Extended operator/(Extended a, Extended b) { return a.v_ / b.v_; }
-    friend Extended operator-(Extended a) { return -a.v_; }
-    friend bool operator<(Extended a, Extended b) { return a.v_ < b.v_; }
-    friend bool operator>(Extended a, Extended b) { return a.v_ > b.v_; }
-    friend bool operator<=(Extended a, Extended b) { return a.v_ <= b.v_; }
-    friend bool operator>=(Extended a, Extended b) { return a.v_ >= b.v_; }
-    friend bool operator==(Extended a, Extended b) { return a.v_ == b.v_; }
-    friend bool operator!=(Extended a, Extended b) { return a.v_ != b.v_; }
+    // Rounded once each, by the backend.
+    friend inline Extended operator+(Extended a, Extended b);
+    friend inline Extended operator-(Extended a, Extended b);
+    friend inline Extended operator*(Extended a, Extended b);
+    friend inline Extended operator/(Extended a, Extended b);
+    // Exact: flips the sign bit of any encoding, sets no flag.
+    friend constexpr Extended operator-(Extended a) {
+        return Extended(a.significand_, static_cast<std::uint16_t>(a.signExponent_ ^ 0x8000u));
+    }
+    // Ordered comparisons signal an invalid operation on a NaN; == and != do
+    // only on a signalling NaN (as the x87 comparisons compilers emit).
+    friend inline bool operator<(Extended a, Extended b);
+    friend inline bool operator>(Extended a, Extended b);
+    friend inline bool operator<=(Extended a, Extended b);
+    friend inline bool operator>=(Extended a, Extended b);
+    friend inline bool operator==(Extended a, Extended b);
+    friend inline bool operator!=(Extended a, Extended b);
 
 private:
-    std::uint16_t top16() const {
-        std::uint16_t t;
-        std::memcpy(&t, reinterpret_cast<const unsigned char*>(&v_) + 8, 2);
-        return t;
-    }
+    static constexpr int kBias = 16383;
+    struct Raw {
+        std::uint64_t significand;
+        std::uint16_t signExponent;
+    };
 
-    long double v_ = 0.0L;
+    constexpr Extended(std::uint64_t significand, std::uint16_t signExponent)
+        : significand_(significand), signExponent_(signExponent) {}
+
+    // The first ten bytes are the format's memory layout on a little-endian machine.
+    std::uint64_t significand_ = 0;
+    std::uint16_t signExponent_ = 0;
 };
 
 // Exact absolute value (clears the sign bit; never faults).
-inline Extended Abs(Extended x) { return __builtin_fabsl(x.value()); }
+constexpr Extended Abs(Extended x) { return Extended::FromBits(false, x.biasedExponent(), x.significand()); }
 
 }  // namespace simps
+
+#if SIMPS_EXTENDED_X87
+#include "numeric/ExtendedX87.h"
+#else
+#include "numeric/ExtendedSoft.h"
+#endif

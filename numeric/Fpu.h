@@ -15,8 +15,11 @@
 
 namespace simps {
 
-constexpr std::uint16_t StandardControlWord = 0x1332;    // IE, ZE, OE unmasked
-constexpr std::uint16_t ConversionControlWord = 0x133F;  // everything masked
+// The program's control word: 64-bit precision, round to nearest even,
+// invalid operation, division by zero and overflow unmasked.
+constexpr std::uint16_t StandardControlWord = 0x1332;
+// The same with all six exceptions masked, for text-to-number conversion.
+constexpr std::uint16_t ConversionControlWord = 0x133F;
 
 namespace fpu {
 constexpr std::uint16_t kInvalid = 0x01;
@@ -26,28 +29,52 @@ constexpr std::uint16_t kOverflow = 0x08;
 constexpr std::uint16_t kUnderflow = 0x10;
 constexpr std::uint16_t kInexact = 0x20;
 constexpr std::uint16_t kAllExceptions = 0x3F;
+// The x87 stack-fault bit: set with kInvalid when a register push or pop
+// overflows or underflows the register stack. It has no mask bit of its own,
+// so it faults whenever an invalid operation does; the software arithmetic
+// never sets it.
+constexpr std::uint16_t kStackFault = 0x40;
 
 // The logical control word now in force (StandardControlWord after ResetFpu).
 std::uint16_t ControlWord();
 // Makes `word` the logical control word; the unit gets it with all exceptions masked.
 void LoadControlWord(std::uint16_t word);
-// The exceptions that fault under the logical control word.
+// The exceptions that fault under the logical control word (with kStackFault
+// whenever kInvalid faults).
 std::uint16_t FaultMask();
 
-// Sticky exception flags of the status word.
+// The word the arithmetic itself runs under: the x87 unit's control word, or
+// the logical word on the software backend. Saved and restored around a
+// ControlWordScope so the caller's precision and rounding come back unchanged.
+std::uint16_t UnitControlWord();
+void RestoreControlWords(std::uint16_t logical, std::uint16_t unit);
+
+#if SIMPS_EXTENDED_X87
+// Sticky exception flags of the status word, with the stack-fault bit.
 inline std::uint16_t Flags() {
     std::uint16_t sw;
     asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
-    return static_cast<std::uint16_t>(sw & kAllExceptions);
+    return static_cast<std::uint16_t>(sw & (kAllExceptions | kStackFault));
 }
-// Flags, read only after `v` has been computed.
+// Flags, read only after `v` has been computed: `v` is an input of the read,
+// so neither the compiler nor link-time optimisation can move the operation
+// that made it past the `fnstsw`.
 inline std::uint16_t FlagsAfter(Extended v) {
     std::uint16_t sw;
-    long double x = v.value();
-    asm volatile("fnstsw %0" : "=a"(sw) : "f"(x) : "memory");
-    return static_cast<std::uint16_t>(sw & kAllExceptions);
+    asm volatile("fnstsw %0" : "=a"(sw) : "m"(v) : "memory");
+    return static_cast<std::uint16_t>(sw & (kAllExceptions | kStackFault));
 }
 inline void ClearFlags() { asm volatile("fnclex" : : : "memory"); }
+#else
+inline std::uint16_t Flags() { return softfpu::g_flags; }
+// The software flags are ORed in by the operation that made `v`, before `v` exists.
+inline std::uint16_t FlagsAfter(Extended) { return softfpu::g_flags; }
+inline void ClearFlags() { softfpu::g_flags = 0; }
+#endif
+
+// The fault code of the fault table for the first fault among `flags`: a stack
+// fault, else invalid operation before division by zero before overflow.
+std::uint32_t FaultCode(std::uint16_t flags);
 
 }  // namespace fpu
 
@@ -56,7 +83,7 @@ inline void ClearFlags() { asm volatile("fnclex" : : : "memory"); }
 void ResetFpu();
 
 // Resets the unit and throws the error of the first fault among `flags`
-// (invalid operation before division by zero before overflow).
+// (the error fpu::FaultCode gives).
 // Precondition: flags & fpu::FaultMask() != 0.
 [[noreturn]] void RaiseFpuFault(std::uint16_t flags);
 
@@ -88,17 +115,18 @@ Extended RunChecked(Stretch&& stretch, Replay&& replay) {
 }
 
 // Runs its lifetime under the logical control word `word` from clear flags, and
-// puts the caller's word back with clear flags on exit, on every path. Clearing
-// is slow on the unit, so it is done only when a flag is set.
+// puts the caller's words (logical and the unit's own) back with clear flags on
+// exit, on every path. Clearing is slow on the unit, so it is done only when a
+// flag is set.
 class ControlWordScope {
 public:
-    explicit ControlWordScope(std::uint16_t word) : saved_(fpu::ControlWord()) {
+    explicit ControlWordScope(std::uint16_t word) : saved_(fpu::ControlWord()), savedUnit_(fpu::UnitControlWord()) {
         ClearSetFlags();
         fpu::LoadControlWord(word);
     }
     ~ControlWordScope() {
         ClearSetFlags();
-        fpu::LoadControlWord(saved_);
+        fpu::RestoreControlWords(saved_, savedUnit_);
     }
     ControlWordScope(const ControlWordScope&) = delete;
     ControlWordScope& operator=(const ControlWordScope&) = delete;
@@ -109,6 +137,7 @@ private:
     }
 
     std::uint16_t saved_;
+    std::uint16_t savedUnit_;
 };
 
 }  // namespace simps

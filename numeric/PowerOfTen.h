@@ -9,6 +9,9 @@
 
 namespace simps {
 
+// Beyond this, |n| would index past table C (10^(512 * 9) is its last entry).
+constexpr std::int32_t kScaleLimit = 5120;
+
 struct ExtendedBits {
     bool sign;
     std::uint16_t biasedExponent;
@@ -19,10 +22,12 @@ struct ExtendedBits {
 // B[(|n| div 32) mod 16] when nonzero, then C[|n| div 512] when nonzero;
 // multiplying for n > 0, dividing for n < 0; x unchanged for n = 0. The A step
 // runs even when its entry is 10^0.
-// Precondition: |n| < 5120. Rounds under the control word in force; reports nothing.
+// |n| < kScaleLimit, else raises ERangeError ("Range check error").
+// Rounds under the control word in force; reports nothing.
 Extended ScaleByPowerOfTen(Extended x, std::int32_t n);
 
-// Table entries, for tests: TableA(0..31), TableB(1..15), TableC(1..9).
+// Table entries, for tests: TableA(0..31), TableB(1..15), TableC(1..9); another
+// index raises ERangeError.
 Extended TableA(int k);
 Extended TableB(int k);
 Extended TableC(int k);

@@ -12,8 +12,9 @@ namespace simps {
 
 namespace {
 
-// A total exponent at or below this gives a zero magnitude, whatever the digits.
-constexpr std::int64_t kZeroExponent = -5120;
+// A total exponent at or below this gives a zero magnitude, whatever the digits
+// (and lies beyond the scaling tables).
+constexpr std::int64_t kZeroExponent = -kScaleLimit;
 
 // Below this, v * 10 + 9 is an integer under 2^64, exact in an extended value.
 constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
@@ -21,7 +22,7 @@ constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
 // For each digit d of the integer part and then of the fraction: v := v * 10,
 // then v := v + d, each rounded to extended. While v is an integer below 2^64
 // both operations are exact, so that stretch runs in integer arithmetic.
-long double AccumulateDigits(std::string_view integerDigits, std::string_view fractionDigits) {
+Extended AccumulateDigits(std::string_view integerDigits, std::string_view fractionDigits) {
     const std::string_view parts[2] = {integerDigits, fractionDigits};
     std::uint64_t exact = 0;
     int part = 0;
@@ -32,12 +33,13 @@ long double AccumulateDigits(std::string_view integerDigits, std::string_view fr
             exact = exact * 10 + static_cast<unsigned>(digits[i] - '0');
         if (i < digits.size()) break;
     }
-    long double v = static_cast<long double>(exact);
+    const Extended ten = Extended::FromInteger(10);
+    Extended v = Extended::FromUnsigned(exact);
     for (; part < 2; ++part, i = 0) {
         const std::string_view digits = parts[part];
         for (; i < digits.size(); ++i) {
-            v = v * 10.0L;
-            v = v + static_cast<long double>(digits[i] - '0');
+            v = v * ten;
+            v = v + Extended::FromInteger(digits[i] - '0');
         }
     }
     return v;
@@ -50,22 +52,22 @@ bool TryScanNumber(std::string_view text, Extended& value) {
     const ScannedNumber scanned = ScanNumber(text, DecimalSeparator());
     if (!scanned.valid) return false;
 
-    const long double v = AccumulateDigits(scanned.integerDigits, scanned.fractionDigits);
+    const Extended v = AccumulateDigits(scanned.integerDigits, scanned.fractionDigits);
     // 64 bits hold any fraction length a text can have.
     const std::int64_t n =
         static_cast<std::int64_t>(scanned.exponent) - static_cast<std::int64_t>(scanned.fractionDigits.size());
     std::uint16_t flags = 0;
-    Extended magnitude = 0.0L;
+    Extended magnitude;
     if (n > kZeroExponent)
         magnitude = ScaleByPowerOfTen(v, static_cast<std::int32_t>(n));
     else
         flags = fpu::FlagsAfter(v);  // the digits still count for overflow
 
-    // The flags are read once the value is stored (the read is ordered after
-    // every store); reading them while the last operation is in flight costs
-    // far more on the unit.
+    // The flags are read after the value they describe: the scaling is an
+    // out-of-line call whose last operation link-time optimisation could
+    // otherwise move past the read.
     value = scanned.negative ? -magnitude : magnitude;
-    flags = static_cast<std::uint16_t>(flags | fpu::Flags());
+    flags = static_cast<std::uint16_t>(flags | fpu::FlagsAfter(magnitude));
     return (flags & fpu::kOverflow) == 0;
 }
 

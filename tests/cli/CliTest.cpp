@@ -81,7 +81,8 @@ TEST(Cli, ErrorsGoToStandardErrorWithExitCode1) {
 TEST(Cli, UsageErrorsExitWith2) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--x", "1"}, {"--a"}, {"--eps"}, {"plain"}, {"--separator", "ab"},
-          {"--separator", ""}, {"--batch", "--a", "1"}}) {
+          {"--separator", ""}, {"--separator", "1"}, {"--separator", "e"}, {"--separator", "-"},
+          {"--separator", " "}, {"--separator", "\xC3"}, {"--batch", "--a", "1"}}) {
         ProcessResult r = Cli(args);
         EXPECT_EQ(r.exitCode, 2) << args[0];
         EXPECT_NE(r.err.find("usage: simps-cli"), std::string::npos);

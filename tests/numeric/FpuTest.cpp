@@ -70,7 +70,7 @@ TEST(Fpu, ResetGivesStandardState) {
 }
 
 TEST(Fpu, FaultMaskFollowsControlWord) {
-    EXPECT_EQ(fpu::FaultMask(), fpu::kInvalid | fpu::kZeroDivide | fpu::kOverflow);
+    EXPECT_EQ(fpu::FaultMask(), fpu::kInvalid | fpu::kZeroDivide | fpu::kOverflow | fpu::kStackFault);
     {
         ControlWordScope scope(ConversionControlWord);
         EXPECT_EQ(fpu::FaultMask(), 0);
