@@ -177,7 +177,7 @@ Reference ExactReference(Extended value) {
     test::ExtendedRange range;
     mpfr_t x;
     mpfr_init2(x, 64);
-    mpfr_set_ld(x, Abs(value).value(), MPFR_RNDN);  // exact
+    test::SetMpfr(x, Abs(value));  // exact
     mpfr_exp_t exponent = 0;
     char* text = mpfr_get_str(nullptr, &exponent, 10, 25, x, MPFR_RNDZ);
     mpfr_clear(x);

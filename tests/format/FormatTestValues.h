@@ -5,9 +5,11 @@
 
 #include <mpfr.h>
 
+#include <cstdint>
 #include <string>
 
 #include "numeric/Extended.h"
+#include "support/MpfrExtended.h"
 #include "support/MpfrRange.h"
 #include "support/Bits.h"
 
@@ -20,23 +22,16 @@ inline Extended Nearest(const char* decimal) {
     mpfr_init2(v, 64);
     int ternary = mpfr_strtofr(v, decimal, nullptr, 10, MPFR_RNDN);
     mpfr_subnormalize(v, ternary, MPFR_RNDN);
-    long double r = mpfr_get_ld(v, MPFR_RNDN);
+    const Extended r = FromMpfr(v);
     mpfr_clear(v);
     return r;
 }
 
-// Kept out of reach of the optimiser, so the operations below run at run time
-// under the control word in force (64-bit significand, round to nearest).
-inline long double Opaque(long double x) {
-    volatile long double v = x;
-    return v;
-}
-
-// The extended quotient a / b, one rounding.
-inline Extended Quotient(long double a, long double b) { return Opaque(a) / Opaque(b); }
+// The extended quotient of the integers a / b, one rounding.
+inline Extended Quotient(std::int64_t a, std::int64_t b) { return Extended::FromInteger(a) / Extended::FromInteger(b); }
 
 // The extended product a * b, one rounding.
-inline Extended Product(long double a, Extended b) { return Opaque(a) * Opaque(b.value()); }
+inline Extended Product(std::int64_t a, Extended b) { return Extended::FromInteger(a) * b; }
 
 inline Extended LargestFinite() { return Bits(0, 0x7FFE, 0xFFFFFFFFFFFFFFFF); }
 inline Extended SmallestNormal() { return Bits(0, 0x0001, 0x8000000000000000); }

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <cfloat>
 #include <cstdint>
 #include <random>
 
 #include "numeric/Fpu.h"
 #include "support/Bits.h"
+#include "support/MpfrExtended.h"
 #include "support/MpfrRange.h"
 
 namespace simps {
@@ -28,8 +28,8 @@ public:
 
     // The correctly rounded result, and whether it overflowed.
     Extended Compute(Op op, Extended a, Extended b, bool& overflow) {
-        mpfr_set_ld(x_, a.value(), MPFR_RNDN);
-        mpfr_set_ld(y_, b.value(), MPFR_RNDN);
+        test::SetMpfr(x_, a);
+        test::SetMpfr(y_, b);
         mpfr_clear_flags();
         int t = 0;
         switch (op) {
@@ -41,7 +41,7 @@ public:
         t = mpfr_check_range(r_, t, MPFR_RNDN);
         mpfr_subnormalize(r_, t, MPFR_RNDN);
         overflow = mpfr_overflow_p() != 0;
-        return mpfr_get_ld(r_, MPFR_RNDN);
+        return test::FromMpfr(r_);
     }
 
 private:
@@ -123,8 +123,8 @@ void MakePair(std::mt19937_64& rng, Op op, int kind, Extended& a, Extended& b) {
             std::uint64_t x = (rng() >> 31) | (std::uint64_t{1} << 32) | 1;  // odd, 33 bits
             std::uint64_t y = (rng() >> 31) | (std::uint64_t{1} << 32) | 1;
             if (op == Op::Mul || op == Op::Div) {
-                a = static_cast<long double>(x);
-                b = static_cast<long double>(y);
+                a = Extended::FromUnsigned(x);
+                b = Extended::FromUnsigned(y);
                 if (op == Op::Div) a = a * b;  // exact product, rounded if it needs 65+ bits
             } else {
                 // a has 64 significant bits ending in 1, b is half of its last unit.
@@ -148,7 +148,7 @@ TEST_P(Differential, MatchesMpfrBitForBit) {
     for (int i = 0; i < kPairs && failures < 10; ++i) {
         Extended a, b;
         MakePair(rng, op, i % 5, a, b);
-        if (op == Op::Div && b.value() == 0.0L) continue;
+        if (op == Op::Div && b.biasedExponent() == 0 && b.significand() == 0) continue;
         bool refOverflow = false, hwOverflow = false;
         Extended expected = ref.Compute(op, a, b, refOverflow);
         Extended actual = Hardware(op, a, b, hwOverflow);
@@ -175,10 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Ops, Differential, ::testing::Values(Op::Add, Op::Sub, 
 
 TEST(Arithmetic, TiesGoToEven) {
     // 1 + 2^-64 is halfway between 1 and the next value: stays at 1 (even).
-    volatile long double one = 1.0L, half = 0x1p-64L, threeHalves = 0x3p-64L;
-    EXPECT_TRUE(test::SameBits(Bits(0, 0x3FFF, 0x8000000000000000), Extended(one) + Extended(half)));
+    const Extended one = Bits(0, 0x3FFF, 0x8000000000000000), half = Bits(0, 0x3FBF, 0x8000000000000000),
+                   threeHalves = Bits(0, 0x3FC0, 0xC000000000000000);
+    EXPECT_TRUE(test::SameBits(one, one + half));
     // 1 + 3 * 2^-64 is halfway between 1 + 2^-63 and 1 + 2^-62: goes to the even 1 + 2^-62.
-    EXPECT_TRUE(test::SameBits(Bits(0, 0x3FFF, 0x8000000000000002), Extended(one) + Extended(threeHalves)));
+    EXPECT_TRUE(test::SameBits(Bits(0, 0x3FFF, 0x8000000000000002), one + threeHalves));
 }
 
 }  // namespace

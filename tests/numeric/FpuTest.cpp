@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <string>
 #include <typeinfo>
 
@@ -17,22 +16,42 @@ using test::Bits;
 
 // Operands live in memory so the compiler cannot fold the operations.
 struct Operands {
-    volatile long double a, b, c;
+    volatile std::uint64_t bits[3][2];
+    Operands(Extended a, Extended b, Extended c) {
+        const Extended v[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            bits[i][0] = v[i].significand();
+            bits[i][1] = v[i].signExponent();
+        }
+    }
+    Extended Get(int i) const {
+        const std::uint16_t top = static_cast<std::uint16_t>(bits[i][1]);
+        return Extended::FromBits((top & 0x8000u) != 0, top, bits[i][0]);
+    }
 };
 
-Extended Load(const volatile long double& v) { return Extended(v); }
+const Extended kZero = Bits(0, 0, 0), kMinusZero = Bits(1, 0, 0);
+const Extended kOne = Bits(0, 0x3FFF, 0x8000000000000000), kTwo = Bits(0, 0x4000, 0x8000000000000000);
+const Extended kThree = Bits(0, 0x4000, 0xC000000000000000), kFour = Bits(0, 0x4001, 0x8000000000000000);
+const Extended kSeven = Bits(0, 0x4001, 0xE000000000000000), kEight = Bits(0, 0x4002, 0x8000000000000000);
+const Extended kLargest = Bits(0, 0x7FFE, 0xFFFFFFFFFFFFFFFF);
+const Extended kSmallestNormal = Bits(0, 0x0001, 0x8000000000000000);
+const Extended kQuarterSmallestNormal = Bits(0, 0, 0x2000000000000000);  // subnormal
+const Extended kEighthSmallestNormal = Bits(0, 0, 0x1000000000000000);   // subnormal
+const Extended kTwoToMinus13300 = Bits(0, 0x3FFF - 13300, 0x8000000000000000);
+const Extended kTwoTo3300 = Bits(0, 0x3FFF + 3300, 0x8000000000000000);
 
 // A two-step calculation: r1 = a * b, then r2 = r1 / c, checked as one stretch.
 Extended TwoSteps(const Operands& o) {
     return RunChecked(
         [&] {
-            Extended r1 = Load(o.a) * Load(o.b);
-            return r1 / Load(o.c);
+            Extended r1 = o.Get(0) * o.Get(1);
+            return r1 / o.Get(2);
         },
         [&] {
-            Extended r1 = Load(o.a) * Load(o.b);
+            Extended r1 = o.Get(0) * o.Get(1);
             CheckStep(r1);
-            Extended r2 = r1 / Load(o.c);
+            Extended r2 = r1 / o.Get(2);
             CheckStep(r2);
         });
 }
@@ -48,23 +67,31 @@ void ExpectError(const Operands& o, const char* message) {
     }
 }
 
+#if SIMPS_EXTENDED_X87
 // The x87 environment as fnstenv stores it (32-bit protected-mode layout).
 struct FpuEnvironment {
     std::uint16_t controlWord, pad0, statusWord, pad1, tagWord, pad2;
     std::uint32_t rest[4];
 };
 
+FpuEnvironment UnitEnvironment() {
+    FpuEnvironment env;
+    asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(env) : : "memory");
+    return env;
+}
+#endif
+
 TEST(Fpu, ResetGivesStandardState) {
     fpu::LoadControlWord(ConversionControlWord);
-    volatile long double big = LDBL_MAX;
-    volatile long double r = big * big;  // raises overflow, masked
-    (void)r;
+    const Extended r = Operands(kLargest, kLargest, kOne).Get(0) * kLargest;  // overflow, masked
+    EXPECT_NE(fpu::FlagsAfter(r) & fpu::kOverflow, 0);
     ResetFpu();
-    FpuEnvironment env;
-    asm volatile("fnstenv %0" : "=m"(env) : : "memory");
+#if SIMPS_EXTENDED_X87
+    const FpuEnvironment env = UnitEnvironment();
     EXPECT_EQ(env.tagWord, 0xFFFF) << "all registers empty";
     EXPECT_EQ(env.statusWord & 0x3FFF & ~0x3800, 0) << "flags clear";
     EXPECT_EQ(env.controlWord & 0x0F00, 0x0300) << "64-bit precision, round to nearest";
+#endif
     EXPECT_EQ(fpu::ControlWord(), StandardControlWord);
     EXPECT_EQ(fpu::Flags(), 0);
 }
@@ -79,38 +106,38 @@ TEST(Fpu, FaultMaskFollowsControlWord) {
 }
 
 TEST(Fpu, FaultsOfACalculation) {
-    ExpectError<EZeroDivide>({1.0L, 1.0L, 0.0L}, "Floating point division by zero");
-    ExpectError<EZeroDivide>({1.0L, 1.0L, -0.0L}, "Floating point division by zero");
-    ExpectError<EInvalidOp>({0.0L, 1.0L, 0.0L}, "Invalid floating point operation");
-    ExpectError<EOverflow>({LDBL_MAX, 2.0L, 1.0L}, "Floating point overflow");
-    ExpectError<EOverflow>({1.0L, 1.0L, LDBL_MIN / 4}, "Floating point overflow");
+    ExpectError<EZeroDivide>({kOne, kOne, kZero}, "Floating point division by zero");
+    ExpectError<EZeroDivide>({kOne, kOne, kMinusZero}, "Floating point division by zero");
+    ExpectError<EInvalidOp>({kZero, kOne, kZero}, "Invalid floating point operation");
+    ExpectError<EOverflow>({kLargest, kTwo, kOne}, "Floating point overflow");
+    ExpectError<EOverflow>({kOne, kOne, kQuarterSmallestNormal}, "Floating point overflow");
 }
 
 TEST(Fpu, FirstFaultWins) {
     // a*b overflows; the later division by zero would be a different error.
-    ExpectError<EOverflow>({LDBL_MAX, 4.0L, 0.0L}, "Floating point overflow");
+    ExpectError<EOverflow>({kLargest, kFour, kZero}, "Floating point overflow");
     // 0 * inf would be invalid, but the first fault is the overflow.
-    ExpectError<EOverflow>({LDBL_MAX, LDBL_MAX, 0.0L}, "Floating point overflow");
+    ExpectError<EOverflow>({kLargest, kLargest, kZero}, "Floating point overflow");
 }
 
 TEST(Fpu, UnderflowDenormalAndInexactAreSilent) {
-    // 1e-4000 / 1e1000 is far below the smallest subnormal: zero, no error.
-    Operands o{1.0e-4000L, 1.0L, 1.0e1000L};
+    // 2^-13300 / 2^3300 is far below the smallest subnormal: zero, no error.
+    Operands o{kTwoToMinus13300, kOne, kTwoTo3300};
     EXPECT_TRUE(test::SameBits(Bits(0, 0, 0), TwoSteps(o)));
-    Operands sub{LDBL_MIN, 1.0L, 8.0L};  // subnormal result
+    Operands sub{kSmallestNormal, kOne, kEight};  // subnormal result
     EXPECT_TRUE(test::SameBits(Bits(0, 0, 0x1000000000000000), TwoSteps(sub)));
-    Operands den{LDBL_MIN / 8, 3.0L, 7.0L};  // denormal operand, inexact result
+    Operands den{kEighthSmallestNormal, kThree, kSeven};  // denormal operand, inexact result
     EXPECT_NO_THROW(TwoSteps(den));
 }
 
 TEST(Fpu, AfterAFaultTheUnitIsClean) {
-    Operands good{2.0L, 3.0L, 7.0L};
+    Operands good{kTwo, kThree, kSeven};
     Extended fresh = TwoSteps(good);
-    ExpectError<EOverflow>({LDBL_MAX, 2.0L, 1.0L}, "Floating point overflow");
+    ExpectError<EOverflow>({kLargest, kTwo, kOne}, "Floating point overflow");
     EXPECT_EQ(fpu::Flags(), 0);
     EXPECT_EQ(fpu::ControlWord(), StandardControlWord);
     EXPECT_TRUE(test::SameBits(fresh, TwoSteps(good)));
-    ExpectError<EInvalidOp>({0.0L, 0.0L, 0.0L}, "Invalid floating point operation");
+    ExpectError<EInvalidOp>({kZero, kZero, kZero}, "Invalid floating point operation");
     EXPECT_TRUE(test::SameBits(fresh, TwoSteps(good)));
 }
 
@@ -193,6 +220,50 @@ TEST(Messages, OutOfMemoryIsPrebuilt) {
     EXPECT_EQ(a.Message(), "Out of memory");
     EXPECT_STREQ(a.ClassName(), "EOutOfMemory");
 }
+
+}  // namespace
+}  // namespace simps
+
+namespace simps {
+namespace {
+
+TEST(Fpu, FaultCodeOfTheFirstFault) {
+    EXPECT_EQ(fpu::FaultCode(fpu::kInvalid | fpu::kStackFault), kStatusFloatStackCheck);
+    EXPECT_EQ(fpu::FaultCode(fpu::kInvalid | fpu::kZeroDivide | fpu::kOverflow), kStatusFloatInvalidOperation);
+    EXPECT_EQ(fpu::FaultCode(fpu::kZeroDivide | fpu::kOverflow), kStatusFloatDivideByZero);
+    EXPECT_EQ(fpu::FaultCode(fpu::kOverflow | fpu::kInexact), kStatusFloatOverflow);
+}
+
+#if SIMPS_EXTENDED_X87
+// A stretch that pushes a ninth value onto the register stack, as a faulty
+// hand-written kernel might: the unit sets invalid operation with the
+// stack-fault bit, and the fault is reported as the fault table's stack check
+// (same class and message as an invalid operation), leaving a clean unit.
+TEST(Fpu, StackFaultIsReportedAsStackCheck) {
+    std::uint16_t seen = 0;
+    try {
+        RunChecked(
+            [&] {
+                asm volatile(
+                    "fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\t"
+                    "fstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\t"
+                    "fstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)\n\tfstp %%st(0)" ::
+                        : "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+                seen = fpu::Flags();
+                return kOne;
+            },
+            [] {});
+        FAIL() << "no error";
+    } catch (const EInvalidOp& e) {
+        EXPECT_EQ(e.Message(), "Invalid floating point operation");
+    }
+    EXPECT_EQ(seen & (fpu::kInvalid | fpu::kStackFault), fpu::kInvalid | fpu::kStackFault);
+    EXPECT_EQ(fpu::FaultCode(seen & fpu::FaultMask()), kStatusFloatStackCheck);
+    const FpuEnvironment env = UnitEnvironment();
+    EXPECT_EQ(env.tagWord, 0xFFFF) << "all registers empty";
+    EXPECT_EQ(fpu::Flags(), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace simps

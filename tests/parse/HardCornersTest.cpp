@@ -197,14 +197,17 @@ TEST(BlankCorners, OnlySpacesAroundTheNumberAndNothingInside) {
     });
 }
 
+// Sets the overflow and inexact flags, as a caller's earlier arithmetic might.
+std::uint16_t LeaveOverflowFlag() {
+    const Extended big = Bits(0, 0x7FFE, 0xFFFFFFFFFFFFFFFF);
+    return fpu::FlagsAfter(big * big);
+}
+
 TEST(FpuState, TheCallersWordAndFlagsDoNotLeakIntoAConversion) {
     // A caller with flags already set and rounding toward zero in force.
     const std::uint16_t towardZero = 0x1F3F;
     fpu::LoadControlWord(towardZero);
-    volatile long double big = 1e4930L;
-    volatile long double product = big * big;  // overflow and inexact flags now set
-    (void)product;
-    ASSERT_NE(0, fpu::Flags() & fpu::kOverflow);
+    ASSERT_NE(0, LeaveOverflowFlag() & fpu::kOverflow);
 
     Extended value;
     EXPECT_TRUE(TryScanNumber("0.1", value));
@@ -212,12 +215,12 @@ TEST(FpuState, TheCallersWordAndFlagsDoNotLeakIntoAConversion) {
     EXPECT_EQ(towardZero, fpu::ControlWord());
     EXPECT_EQ(0, fpu::Flags());
 
-    product = big * big;
+    LeaveOverflowFlag();
     EXPECT_FALSE(TryScanNumber("1e4933", value));
     EXPECT_EQ(towardZero, fpu::ControlWord());
     EXPECT_EQ(0, fpu::Flags());
 
-    product = big * big;
+    LeaveOverflowFlag();
     EXPECT_FALSE(TryScanNumber("x", value));
     EXPECT_EQ(towardZero, fpu::ControlWord());
     EXPECT_EQ(0, fpu::Flags());

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "numeric/Extended.h"
+#include "support/MpfrExtended.h"
 #include "support/MpfrRange.h"
 
 namespace simps::test {
@@ -25,24 +26,7 @@ public:
     mpfr_t x;
 };
 
-// The bits of a finite 64-bit MPFR value inside the extended range.
-inline Extended ToExtended(const mpfr_t v) {
-    const bool negative = mpfr_signbit(v) != 0;
-    if (mpfr_zero_p(v)) return Extended::FromBits(negative, 0, 0);
-    mpz_t z;
-    mpz_init(z);
-    const mpfr_exp_t e = mpfr_get_z_2exp(z, v);  // v = z * 2^e, 2^63 <= |z| < 2^64
-    mpz_abs(z, z);
-    std::uint64_t sig = 0;
-    mpz_export(&sig, nullptr, -1, sizeof sig, 0, 0, z);
-    mpz_clear(z);
-    long biased = static_cast<long>(e) + 63 + 16383;
-    if (biased <= 0) {  // subnormal: the dropped bits are zero after mpfr_subnormalize
-        sig >>= (1 - biased);
-        biased = 0;
-    }
-    return Extended::FromBits(negative, static_cast<std::uint16_t>(biased), sig);
-}
+inline Extended ToExtended(const mpfr_t v) { return FromMpfr(v); }
 
 // `decimal` in C syntax ("123e-4"), rounded once to extended.
 inline Extended NearestExtended(const std::string& decimal) {

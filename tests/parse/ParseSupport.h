@@ -25,18 +25,12 @@ public:
     SeparatorScope& operator=(const SeparatorScope&) = delete;
 };
 
-inline std::uint16_t HardwareControlWord() {
-    std::uint16_t cw;
-    asm volatile("fnstcw %0" : "=m"(cw) : : "memory");
-    return cw;
-}
-
 // The state every conversion must leave behind: the standard word in force
 // (64-bit precision, round to nearest on the unit) and no flag set.
 inline ::testing::AssertionResult FpuIsStandard() {
     const std::uint16_t flags = fpu::Flags();
     const std::uint16_t word = fpu::ControlWord();
-    const std::uint16_t hardware = HardwareControlWord();
+    const std::uint16_t hardware = fpu::UnitControlWord();
     if (flags == 0 && word == StandardControlWord && (hardware & 0x0F00u) == 0x0300u)
         return ::testing::AssertionSuccess();
     char buf[96];
