@@ -11,6 +11,7 @@
 #include "numeric/DecimalSeparator.h"
 #include "numeric/FormatGeneral.h"
 #include "numeric/Fpu.h"
+#include "support/ForeignWord.h"
 
 namespace simps {
 namespace {
@@ -246,6 +247,24 @@ TEST(DecimalFormPrecision, UnnormalsAreWrittenAsTheirValue) {
     }
     fpu::ClearFlags();
 }
+
+#if SIMPS_EXTENDED_X87
+TEST(FormatControlWord, TheProgramsWordWhateverTheCallersUnitHas) {
+    // At 53-bit precision the decimal form of this value loses its last digit.
+    const Extended value = Nearest("1.000000000000005");
+    std::string text, third;
+    DecimalForm form;
+    const std::uint16_t after = test::RunUnderUnitWord(test::kDoubleRoundingUpWord, [&] {
+        text = FormatGeneral(value);
+        third = FormatGeneral(Quotient(1, 3));
+        form = ToDecimalForm(value, 18);
+    });
+    EXPECT_EQ(text, "1.00000000000001");
+    EXPECT_EQ(third, FormatGeneral(Quotient(1, 3)));
+    EXPECT_STREQ(form.digits, ToDecimalForm(value, 18).digits);
+    EXPECT_EQ(after, test::kDoubleRoundingUpWord) << "the caller's word is back";
+}
+#endif
 
 }  // namespace
 }  // namespace simps

@@ -9,6 +9,7 @@
 
 #include "parse/MpfrReference.h"
 #include "parse/ParseSupport.h"
+#include "support/ForeignWord.h"
 
 namespace simps::test {
 namespace {
@@ -228,6 +229,23 @@ TEST(FpuState, TheCallersWordAndFlagsDoNotLeakIntoAConversion) {
     ResetFpu();
     EXPECT_TRUE(FpuIsStandard());
 }
+
+#if SIMPS_EXTENDED_X87
+TEST(FpuState, AConversionRunsUnderTheProgramsWordWhateverTheCallersUnitHas) {
+    Extended tenth, third;
+    bool refused = true;
+    const std::uint16_t after = RunUnderUnitWord(kDoubleRoundingUpWord, [&] {
+        tenth = TextToNumber("0.1");
+        third = TextToNumber("0.3333333333333333333333");
+        Extended ignored;
+        refused = !TryScanNumber("1e5000", ignored);
+    });
+    EXPECT_TRUE(SameBits(Bits(0, 0x3FFB, 0xCCCCCCCCCCCCCCCD), tenth));  // 64 bits, to nearest
+    EXPECT_TRUE(SameBits(TextToNumber("0.3333333333333333333333"), third));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(after, kDoubleRoundingUpWord) << "the caller's word is back";
+}
+#endif
 
 TEST(FpuState, NoFlagIsLeftAfterInexactUnderflowingOrOverflowingConversions) {
     for (const char* text : {"0.1", "1e-4940", "1e-4999", "1e4932", "1e4933", "9e99999", "", "abc"}) {
