@@ -184,3 +184,62 @@ TEST(Arithmetic, TiesGoToEven) {
 
 }  // namespace
 }  // namespace simps
+
+namespace simps {
+namespace {
+
+// Encodings that no arithmetic produces reach the arithmetic exactly as built
+// (no compiler may canonicalise or fold them), and give what the unit gives.
+struct SpecialRow {
+    const char* name;
+    Extended a, b;
+    Extended sum;
+    std::uint16_t flags;
+};
+
+TEST(Arithmetic, SpecialEncodingsAsTheUnitTakesThem) {
+    using test::Bits;
+    const Extended one = Bits(0, 0x3FFF, 0x8000000000000000);
+    const Extended indefinite = Bits(1, 0x7FFF, 0xC000000000000000);  // the unit's default NaN
+    const SpecialRow rows[] = {
+        {"unnormal + 1", Bits(0, 0x3FFF, 0x4000000000000000), one, indefinite, fpu::kInvalid},
+        {"pseudo-denormal + 0", Bits(0, 0, 0x8000000000000000), Bits(0, 0, 0), Bits(0, 0x0001, 0x8000000000000000),
+         fpu::kDenormal},
+        {"pseudo-infinity + 1", Bits(0, 0x7FFF, 0x0000000000000000), one, indefinite, fpu::kInvalid},
+        {"quiet NaN + 1", Bits(0, 0x7FFF, 0xC000000000000001), one, Bits(0, 0x7FFF, 0xC000000000000001), 0},
+        {"signalling NaN + 1", Bits(0, 0x7FFF, 0x8000000000000001), one, Bits(0, 0x7FFF, 0xC000000000000001),
+         fpu::kInvalid},
+        {"infinity - infinity", Bits(0, 0x7FFF, 0x8000000000000000), Bits(1, 0x7FFF, 0x8000000000000000), indefinite,
+         fpu::kInvalid},
+    };
+    for (const SpecialRow& row : rows) {
+        ControlWordScope masked(ConversionControlWord);
+        const Extended sum = row.a + row.b;
+        EXPECT_TRUE(test::SameBits(row.sum, sum)) << row.name;
+        EXPECT_EQ(fpu::FlagsAfter(sum), row.flags) << row.name;
+    }
+    // Bits survive a copy unchanged, whatever they encode.
+    const Extended unnormal = Bits(0, 0x3FFF, 0x4000000000000000);
+    EXPECT_EQ(unnormal.biasedExponent(), 0x3FFF);
+    EXPECT_EQ(unnormal.significand(), 0x4000000000000000u);
+}
+
+TEST(Arithmetic, ComparisonsSignalAsTheUnitDoes) {
+    using test::Bits;
+    const Extended one = Bits(0, 0x3FFF, 0x8000000000000000), two = Bits(0, 0x4000, 0x8000000000000000);
+    const Extended quiet = Bits(0, 0x7FFF, 0xC000000000000000);
+    ControlWordScope masked(ConversionControlWord);
+    EXPECT_TRUE(one < two);
+    EXPECT_TRUE(two > one);
+    EXPECT_TRUE(one <= one && one >= one && one == one && one != two);
+    EXPECT_TRUE(Bits(0, 0, 0) == Bits(1, 0, 0));
+    EXPECT_EQ(fpu::Flags(), 0);
+    EXPECT_FALSE(quiet == one);
+    EXPECT_TRUE(quiet != one);
+    EXPECT_EQ(fpu::Flags(), 0) << "equality is quiet on a quiet NaN";
+    EXPECT_FALSE(quiet < one);
+    EXPECT_EQ(fpu::Flags(), fpu::kInvalid) << "an ordered relation signals";
+}
+
+}  // namespace
+}  // namespace simps
