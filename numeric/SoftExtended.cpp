@@ -81,7 +81,7 @@ inline void ShiftRightJam(std::uint64_t& sig, std::uint64_t& sigExtra, std::uint
 
 // a * b as hi:lo.
 inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && !defined(SIMPS_SOFT_PORTABLE)
     unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
     hi = static_cast<std::uint64_t>(p >> 64);
     lo = static_cast<std::uint64_t>(p);

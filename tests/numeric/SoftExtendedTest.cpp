@@ -90,7 +90,145 @@ struct CompareCase {
     std::uint16_t quietFlags, signallingFlags;
 };
 
-// TABLES
+const Case kCases[] = {
+    // zeros: the sign of an exact zero
+    {Op::Add, B(0, 0x0000, 0x0000000000000000), B(1, 0x0000, 0x0000000000000000), B(0, 0x0000, 0x0000000000000000), 0},
+    {Op::Add, B(1, 0x0000, 0x0000000000000000), B(1, 0x0000, 0x0000000000000000), B(1, 0x0000, 0x0000000000000000), 0},
+    {Op::Sub, B(1, 0x0000, 0x0000000000000000), B(0, 0x0000, 0x0000000000000000), B(1, 0x0000, 0x0000000000000000), 0},
+    {Op::Sub, B(0, 0x3FFF, 0x8000000000000000), B(0, 0x3FFF, 0x8000000000000000), B(0, 0x0000, 0x0000000000000000), 0},
+    {Op::Add, B(1, 0x3FFF, 0x8000000000000003), B(0, 0x3FFF, 0x8000000000000003), B(0, 0x0000, 0x0000000000000000), 0},
+    {Op::Mul, B(1, 0x0000, 0x0000000000000000), B(0, 0x3FFF, 0x8000000000000000), B(1, 0x0000, 0x0000000000000000), 0},
+    {Op::Div, B(0, 0x0000, 0x0000000000000000), B(1, 0x4000, 0xC000000000000000), B(1, 0x0000, 0x0000000000000000), 0},
+    {Op::Div, B(0, 0x0000, 0x0000000000000000), B(0, 0x0000, 0x0000000000000000), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Div, B(1, 0x3FFF, 0x8000000000000000), B(0, 0x0000, 0x0000000000000000), B(1, 0x7FFF, 0x8000000000000000), kZ},
+    // denormals and pseudo-denormals
+    {Op::Add, B(0, 0x0000, 0x0000000000000001), B(0, 0x0000, 0x0000000000000001), B(0, 0x0000, 0x0000000000000002), kD},
+    {Op::Add, B(0, 0x0000, 0x7FFFFFFFFFFFFFFF), B(0, 0x0000, 0x0000000000000001), B(0, 0x0001, 0x8000000000000000), kD},
+    {Op::Sub, B(0, 0x0001, 0x8000000000000000), B(0, 0x0000, 0x0000000000000001), B(0, 0x0000, 0x7FFFFFFFFFFFFFFF), kD},
+    {Op::Mul, B(0, 0x0000, 0x0000000000000003), B(0, 0x3FFE, 0xC000000000000000), B(0, 0x0000, 0x0000000000000002), kD | kU | kP},
+    {Op::Mul, B(1, 0x0000, 0x0000000000000001), B(0, 0x3FFE, 0x8000000000000000), B(1, 0x0000, 0x0000000000000000), kD | kU | kP},
+    {Op::Mul, B(1, 0x0000, 0x0000000000000001), B(0, 0x3FFE, 0xC000000000000000), B(1, 0x0000, 0x0000000000000001), kD | kU | kP},
+    {Op::Mul, B(0, 0x0001, 0xA2EB92502318FA4E), B(0, 0x3FFE, 0xC9210F53EF18D4F6), B(0, 0x0001, 0x8000000000000000), kU | kP},
+    {Op::Mul, B(1, 0x0000, 0x7FFFFE0000000000), B(1, 0x3FFF, 0x8000020000080000), B(0, 0x0001, 0x8000000000000000), kD | kP},
+    {Op::Div, B(0, 0x3FFF, 0x8000000000000000), B(0, 0x0000, 0x4000000000000000), B(0, 0x7FFE, 0x8000000000000000), kD},
+    {Op::Div, B(0, 0x0000, 0x4000000000000000), B(1, 0x0000, 0x0000000000000000), B(1, 0x7FFF, 0x8000000000000000), kZ},
+    {Op::Add, B(0, 0x0000, 0x8000000000000001), B(0, 0x0000, 0x0000000000000000), B(0, 0x0001, 0x8000000000000001), kD},
+    {Op::Add, B(0, 0x0000, 0x8000000000000000), B(0, 0x0000, 0x7FFFFFFFFFFFFFFF), B(0, 0x0001, 0xFFFFFFFFFFFFFFFF), kD},
+    {Op::Mul, B(1, 0x0000, 0xC000000000000000), B(0, 0x3FFF, 0x8000000000000000), B(1, 0x0001, 0xC000000000000000), kD},
+    // normals: ties to even, overflow, cancellation
+    {Op::Add, B(0, 0x3FFF, 0x8000000000000000), B(0, 0x3FBF, 0x8000000000000000), B(0, 0x3FFF, 0x8000000000000000), kP},
+    {Op::Add, B(0, 0x3FFF, 0x8000000000000000), B(0, 0x3FC0, 0xC000000000000000), B(0, 0x3FFF, 0x8000000000000002), kP},
+    {Op::Sub, B(0, 0x3FFF, 0x8000000000000000), B(0, 0x3FFE, 0xFFFFFFFFFFFFFFFF), B(0, 0x3FBF, 0x8000000000000000), 0},
+    {Op::Add, B(0, 0x7FFE, 0xFFFFFFFFFFFFFFFF), B(0, 0x7FBE, 0x8000000000000000), B(0, 0x7FFF, 0x8000000000000000), kO | kP},
+    {Op::Add, B(0, 0x7FFE, 0xFFFFFFFFFFFFFFFF), B(0, 0x7FBD, 0xFFFFFFFFFFFFFFFF), B(0, 0x7FFE, 0xFFFFFFFFFFFFFFFF), kP},
+    {Op::Mul, B(1, 0x7FFE, 0x8000000000000000), B(0, 0x4000, 0x8000000000000000), B(1, 0x7FFF, 0x8000000000000000), kO | kP},
+    {Op::Div, B(0, 0x3FFF, 0x8000000000000000), B(0, 0x4000, 0xC000000000000000), B(0, 0x3FFD, 0xAAAAAAAAAAAAAAAB), kP},
+    {Op::Div, B(1, 0x4001, 0xC000000000000000), B(0, 0x4000, 0xC000000000000000), B(1, 0x4000, 0x8000000000000000), 0},
+    {Op::Mul, B(0, 0x3FFF, 0x8000000100000000), B(0, 0x3FFF, 0x8000000180000000), B(0, 0x3FFF, 0x8000000280000003), 0},
+    {Op::Div, B(0, 0x0001, 0x8000000000000000), B(0, 0x7FFE, 0x8000000000000000), B(0, 0x0000, 0x0000000000000000), kU | kP},
+    // infinities
+    {Op::Add, B(0, 0x7FFF, 0x8000000000000000), B(1, 0x7FFF, 0x8000000000000000), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Sub, B(0, 0x7FFF, 0x8000000000000000), B(0, 0x7FFF, 0x8000000000000000), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Add, B(1, 0x7FFF, 0x8000000000000000), B(0, 0x0000, 0x0000000000000001), B(1, 0x7FFF, 0x8000000000000000), kD},
+    {Op::Mul, B(0, 0x7FFF, 0x8000000000000000), B(1, 0x0000, 0x0000000000000000), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Mul, B(0, 0x7FFF, 0x8000000000000000), B(1, 0x4000, 0x8000000000000000), B(1, 0x7FFF, 0x8000000000000000), 0},
+    {Op::Div, B(0, 0x7FFF, 0x8000000000000000), B(1, 0x7FFF, 0x8000000000000000), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Div, B(1, 0x3FFF, 0x8000000000000000), B(0, 0x7FFF, 0x8000000000000000), B(1, 0x0000, 0x0000000000000000), 0},
+    {Op::Div, B(1, 0x7FFF, 0x8000000000000000), B(0, 0x0000, 0x0000000000000000), B(1, 0x7FFF, 0x8000000000000000), 0},
+    // NaNs: which one comes out, quieted
+    {Op::Add, B(0, 0x7FFF, 0xC000000000000001), B(0, 0x3FFF, 0x8000000000000000), B(0, 0x7FFF, 0xC000000000000001), 0},
+    {Op::Add, B(1, 0x3FFF, 0x8000000000000000), B(0, 0x7FFF, 0x8000000000000001), B(0, 0x7FFF, 0xC000000000000001), kI},
+    {Op::Sub, B(0, 0x3FFF, 0x8000000000000000), B(0, 0x7FFF, 0xC000000000000002), B(0, 0x7FFF, 0xC000000000000002), 0},
+    {Op::Add, B(0, 0x7FFF, 0xC000000000000001), B(1, 0x7FFF, 0xC000000000000002), B(1, 0x7FFF, 0xC000000000000002), 0},
+    {Op::Mul, B(1, 0x7FFF, 0xC000000000000005), B(0, 0x7FFF, 0xC000000000000005), B(0, 0x7FFF, 0xC000000000000005), 0},
+    {Op::Div, B(0, 0x7FFF, 0xC000000000000005), B(1, 0x7FFF, 0xC000000000000005), B(0, 0x7FFF, 0xC000000000000005), 0},
+    {Op::Add, B(0, 0x7FFF, 0x8000000000000005), B(1, 0x7FFF, 0xC000000000000001), B(1, 0x7FFF, 0xC000000000000001), kI},
+    {Op::Mul, B(0, 0x7FFF, 0x8000000000000001), B(1, 0x7FFF, 0x8000000000000002), B(1, 0x7FFF, 0xC000000000000002), kI},
+    {Op::Div, B(1, 0x7FFF, 0xC000000000000000), B(0, 0x7FFF, 0xC000000000000000), B(0, 0x7FFF, 0xC000000000000000), 0},
+    {Op::Add, B(0, 0x7FFF, 0xC000000000000001), B(0, 0x0000, 0x0000000000000001), B(0, 0x7FFF, 0xC000000000000001), 0},
+    {Op::Mul, B(0, 0x7FFF, 0x8000000000000001), B(0, 0x7FFF, 0x8000000000000000), B(0, 0x7FFF, 0xC000000000000001), kI},
+    // unsupported encodings: unnormals, pseudo-infinities, pseudo-NaNs
+    {Op::Add, B(0, 0x3FFF, 0x4000000000000000), B(0, 0x3FFF, 0x8000000000000000), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Mul, B(0, 0x1234, 0x0000000000000000), B(0, 0x0000, 0x0000000000000000), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Sub, B(0, 0x7FFF, 0x0000000000000000), B(0, 0x3FFF, 0x8000000000000000), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Div, B(0, 0x3FFF, 0x8000000000000000), B(1, 0x7FFF, 0x4000000000000001), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Add, B(0, 0x7FFF, 0x0000000000000001), B(0, 0x7FFF, 0xC000000000000001), B(1, 0x7FFF, 0xC000000000000000), kI},
+    {Op::Mul, B(0, 0x7FFF, 0x8000000000000001), B(1, 0x0001, 0x7FFFFFFFFFFFFFFF), B(1, 0x7FFF, 0xC000000000000000), kI},
+};
+
+// Each pair under fucomi (quiet) and fcomi (signalling): the same order, different flags.
+const CompareCase kCompareCases[] = {
+    {B(0, 0x3FFF, 0x8000000000000000), B(0, 0x4000, 0x8000000000000000), Order::Less, 0, 0},
+    {B(1, 0x3FFF, 0x8000000000000000), B(1, 0x4000, 0x8000000000000000), Order::Greater, 0, 0},
+    {B(0, 0x0000, 0x0000000000000000), B(1, 0x0000, 0x0000000000000000), Order::Equal, 0, 0},
+    {B(1, 0x7FFF, 0x8000000000000000), B(1, 0x7FFE, 0xFFFFFFFFFFFFFFFF), Order::Less, 0, 0},
+    {B(0, 0x7FFF, 0x8000000000000000), B(0, 0x7FFF, 0x8000000000000000), Order::Equal, 0, 0},
+    {B(0, 0x0000, 0x0000000000000001), B(1, 0x0000, 0x0000000000000000), Order::Greater, kD, kD},
+    {B(1, 0x0000, 0x0000000000000001), B(0, 0x0000, 0x0000000000000001), Order::Less, kD, kD},
+    {B(0, 0x0000, 0x8000000000000000), B(0, 0x0001, 0x8000000000000000), Order::Equal, kD, kD},
+    {B(0, 0x0000, 0x7FFFFFFFFFFFFFFF), B(0, 0x0000, 0x8000000000000000), Order::Less, kD, kD},
+    {B(0, 0x7FFF, 0xC000000000000000), B(0, 0x3FFF, 0x8000000000000000), Order::Unordered, 0, kI},
+    {B(0, 0x3FFF, 0x8000000000000000), B(1, 0x7FFF, 0x8000000000000001), Order::Unordered, kI, kI},
+    {B(0, 0x7FFF, 0xC000000000000000), B(0, 0x0000, 0x0000000000000001), Order::Unordered, 0, kI},
+    {B(0, 0x3FFF, 0x4000000000000000), B(0, 0x3FFF, 0x8000000000000000), Order::Unordered, kI, kI},
+    {B(0, 0x7FFF, 0x0000000000000000), B(0, 0x7FFF, 0x8000000000000000), Order::Unordered, kI, kI},
+};
+
+struct IntegerCase {
+    std::int64_t n;
+    Bits expected;
+};
+
+const IntegerCase kIntegerCases[] = {
+    {0LL, B(0, 0x0000, 0x0000000000000000)},
+    {1LL, B(0, 0x3FFF, 0x8000000000000000)},
+    {-1LL, B(1, 0x3FFF, 0x8000000000000000)},
+    {3LL, B(0, 0x4000, 0xC000000000000000)},
+    {-1000LL, B(1, 0x4008, 0xFA00000000000000)},
+    {9223372036854775807LL, B(0, 0x403D, 0xFFFFFFFFFFFFFFFE)},
+    {INT64_MIN, B(1, 0x403E, 0x8000000000000000)},
+    {4294967297LL, B(0, 0x401F, 0x8000000080000000)},
+};
+
+Outcome Expected(const Case& c) { return {c.expected, Order::Unordered, c.flags}; }
+Outcome Expected(const CompareCase& c, bool signalling) {
+    return {Bits{0, 0}, c.order, signalling ? c.signallingFlags : c.quietFlags};
+}
+
+TEST(SoftExtended, HandPickedArithmeticPerEncodingClass) {
+    for (const Case& c : kCases) {
+        Outcome actual = Soft(c.op, c.a, c.b);
+        EXPECT_TRUE(actual == Expected(c)) << Describe(c.op, c.a, c.b) << "\n  expected " << Show(c.op, Expected(c))
+                                           << "\n  soft     " << Show(c.op, actual);
+    }
+}
+
+TEST(SoftExtended, HandPickedComparisons) {
+    for (const CompareCase& c : kCompareCases) {
+        for (Op op : {Op::CompareQuiet, Op::CompareSignalling}) {
+            Outcome expected = Expected(c, op == Op::CompareSignalling);
+            Outcome actual = Soft(op, c.a, c.b);
+            EXPECT_TRUE(actual == expected) << Describe(op, c.a, c.b) << "\n  expected " << Show(op, expected)
+                                            << "\n  soft     " << Show(op, actual);
+        }
+    }
+}
+
+TEST(SoftExtended, FromIntegerIsExact) {
+    for (const IntegerCase& c : kIntegerCases) {
+        Bits actual = soft::FromInteger(c.n);
+        EXPECT_TRUE(actual.significand == c.expected.significand && actual.signExponent == c.expected.signExponent)
+            << c.n << ": expected " << Show(c.expected) << ", got " << Show(actual);
+    }
+}
+
+TEST(SoftExtended, FlagsAccumulate) {
+    std::uint16_t flags = kD;
+    soft::Add(B(0, 0x3FFF, 0x8000000000000000), B(0, 0x3FBF, 0x8000000000000000), flags);  // inexact
+    soft::Div(B(0, 0x3FFF, 0x8000000000000000), B(0, 0, 0), flags);                          // zero divide
+    soft::Mul(B(0, 0x3FFF, 0x8000000000000000), B(0, 0x3FFF, 0x8000000000000000), flags);    // exact: nothing
+    EXPECT_EQ(flags, kD | kP | kZ);
+}
 
 // ---------------------------------------------------------------------------
 #if SIMPS_EXTENDED_X87
@@ -155,6 +293,43 @@ private:
     };
     std::uint16_t saved_ = 0;
 };
+
+TEST(SoftExtendedOnX87, HandPickedCasesAreTheUnitsOwn) {
+    X87 unit;
+    for (const Case& c : kCases) {
+        Outcome actual = unit.Run(c.op, c.a, c.b);
+        EXPECT_TRUE(actual == Expected(c)) << Describe(c.op, c.a, c.b) << "\n  written " << Show(c.op, Expected(c))
+                                           << "\n  unit    " << Show(c.op, actual);
+    }
+    for (const CompareCase& c : kCompareCases) {
+        for (Op op : {Op::CompareQuiet, Op::CompareSignalling}) {
+            Outcome actual = unit.Run(op, c.a, c.b);
+            EXPECT_TRUE(actual == Expected(c, op == Op::CompareSignalling))
+                << Describe(op, c.a, c.b) << "\n  unit " << Show(op, actual);
+        }
+    }
+}
+
+Bits Fild(std::int64_t n) {
+    struct {
+        std::uint64_t significand;
+        std::uint16_t signExponent;
+    } r{};
+    asm volatile("fildq %[n]\n\tfstpt %[r]" : [r] "=m"(r) : [n] "m"(n) : "st", "memory");
+    return {r.significand, r.signExponent};
+}
+
+TEST(SoftExtendedOnX87, FromIntegerMatchesFild) {
+    std::mt19937_64 rng(0x50F7'F11D);
+    for (const IntegerCase& c : kIntegerCases) {
+        EXPECT_EQ(Show(Fild(c.n)), Show(c.expected)) << c.n;
+    }
+    for (int i = 0; i < 100000; ++i) {
+        std::int64_t n = static_cast<std::int64_t>(rng() >> (rng() % 64));
+        if (rng() % 2) n = -n;
+        ASSERT_EQ(Show(Fild(n)), Show(soft::FromInteger(n))) << n;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Operand pairs: half random 80-bit patterns over every encoding class, half
