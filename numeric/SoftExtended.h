@@ -1,26 +1,40 @@
 #pragma once
-// Extended arithmetic in integers (placeholder until the software arithmetic
-// lands: same interface).
+// The 80-bit extended arithmetic in software, integer operations only.
+//
+// Each operation gives exactly the bits and the sticky exception flags that the
+// x87 unit gives under control word 0x037F (64-bit precision, round to nearest
+// even, every exception masked), for every encoding the unit can hold: zeros,
+// denormals and pseudo-denormals, normals, infinities, quiet and signalling NaNs,
+// and the unsupported encodings (unnormals, pseudo-infinities, pseudo-NaNs),
+// which are invalid operands and give the real indefinite.
+//
+// No long double and no floating-point instruction: the same results on every
+// machine.
 
 #include <cstdint>
 
 namespace simps::soft {
 
+// An 80-bit extended value as the unit stores it: significand with explicit integer bit,
+// and sign (bit 15) with the 15-bit biased exponent (bits 0-14).
 struct Bits {
     std::uint64_t significand;
     std::uint16_t signExponent;
 };
 
-// Each returns the result the x87 unit gives at 64-bit precision, rounding to
-// nearest even, and ORs the flags it raises (x87 status-word layout) into `flags`.
+// Flags use the x87 status-word layout: invalid 0x01, denormal 0x02, zero divide 0x04,
+// overflow 0x08, underflow 0x10, precision 0x20. Each operation ORs the flags it raises into `flags`.
 Bits Add(Bits a, Bits b, std::uint16_t& flags);
 Bits Sub(Bits a, Bits b, std::uint16_t& flags);
 Bits Mul(Bits a, Bits b, std::uint16_t& flags);
 Bits Div(Bits a, Bits b, std::uint16_t& flags);
 
 enum class Order { Less, Equal, Greater, Unordered };
+// As fucomi (quiet: invalid only for signalling NaNs and unsupported encodings) or fcomi
+// (signalling: invalid for any NaN). `Less` means a < b; +0 and -0 are equal.
 Order Compare(Bits a, Bits b, bool signalling, std::uint16_t& flags);
 
+// The integer n, exactly, as fild (no flags).
 Bits FromInteger(std::int64_t n);
 
 }  // namespace simps::soft
