@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # ./dev.sh run   installs what is missing, builds, and starts Simps
-# ./dev.sh test  installs what is missing, builds, and runs every test twice:
-#                an optimised build, then one under AddressSanitizer + UBSan
+# ./dev.sh test  installs what is missing, builds, and runs the tests five times:
+#                1. optimised with link-time optimisation (x87 backend, GCC)
+#                2. AddressSanitizer + UBSan (GCC)
+#                3. the software arithmetic backend, optimised (GCC)
+#                4. ThreadSanitizer with Clang, everything but the window program
+#                5. the ARM64 cross build, everything but the window program, under qemu
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config
           qt6-base-dev qt6-tools-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
-          xvfb xauth xdotool xclip imagemagick fonts-dejavu-core fonts-liberation2 locales)
+          xvfb xauth xdotool xclip imagemagick fonts-dejavu-core fonts-liberation2 locales
+          clang libclang-rt-14-dev
+          g++-aarch64-linux-gnu qemu-user
+          libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64)
 
 install_missing() {
     local missing=() p
@@ -18,6 +25,8 @@ install_missing() {
     ((${#missing[@]})) || return 0
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    # The cross build's libraries are Debian's arm64 packages.
+    dpkg --print-foreign-architectures | grep -qx arm64 || "${sudo[@]}" dpkg --add-architecture arm64
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
@@ -29,23 +38,48 @@ build() {  # build DIR [cmake options...]
     cmake --build "$dir" -j"$(nproc)" -- --no-print-directory >/dev/null
 }
 
+check() {  # check DIR: runs the tests built in DIR
+    (cd "$1" && ctest --output-on-failure -j"$(nproc)")
+}
+
+step() {  # step TITLE: announces a step and the time the previous one took
+    local now=$SECONDS
+    [ -z "${STEP_START:-}" ] || echo "   ($((now - STEP_START)) s)"
+    STEP_START=$now
+    [ -z "$1" ] || echo "== $1"
+}
+
+RELEASE=(-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
+
 case "${1:-}" in
     run)
         install_missing
-        build build/release
+        build build/release "${RELEASE[@]}"
         exec build/release/app/simps
         ;;
     test)
         install_missing
-        echo "== optimised build"
-        build build/release
-        (cd build/release && ctest --output-on-failure -j"$(nproc)")
-        echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+        step "optimised build, link-time optimisation"
+        build build/release "${RELEASE[@]}"
+        check build/release
+        step "AddressSanitizer + UndefinedBehaviorSanitizer build"
         build build/asan -DSIMPS_SANITIZE=ON -DSIMPS_BENCH=OFF
-        export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
-        export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-        export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
-        (cd build/asan && ctest --output-on-failure -j"$(nproc)")
+        (
+            export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+            export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+            export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+            check build/asan
+        )
+        step "software arithmetic backend, optimised build"
+        build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_BENCH=OFF
+        check build/soft
+        step "Clang with ThreadSanitizer, no window program"
+        build build/tsan -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
+        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 check build/tsan
+        step "ARM64 cross build, no window program, tests under qemu-aarch64"
+        build build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
+        check build/arm64
+        step ""
         ;;
     *)
         echo "usage: $0 run|test" >&2
