@@ -16,8 +16,9 @@ const Extended kEps2 = Extended::FromBits(false, 0x3FF8, 0xA3D70A3D70A3D70Au);
 const Extended kEps14 = Extended::FromBits(false, 0x3FD0, 0xB424DC35095CD80Fu);
 
 Extended Times(std::int64_t k, Extended eps) {
-    volatile long double factor = static_cast<long double>(k);
-    return Extended(factor) * eps;
+    Extended factor = Extended::FromInteger(k);
+    benchmark::DoNotOptimize(factor);
+    return factor * eps;
 }
 
 void Convert(benchmark::State& state, Extended value) {
@@ -30,7 +31,7 @@ void Convert(benchmark::State& state, Extended value) {
     }
 }
 
-void BM_Zero(benchmark::State& state) { Convert(state, Extended(0.0L)); }
+void BM_Zero(benchmark::State& state) { Convert(state, Extended()); }
 void BM_0_69(benchmark::State& state) { Convert(state, Times(69, kEps2)); }
 void BM_0_69314718055995(benchmark::State& state) { Convert(state, Times(69314718055995, kEps14)); }
 void BM_Minus0_03(benchmark::State& state) { Convert(state, Times(-3, kEps2)); }
@@ -44,7 +45,7 @@ void BM_LargestFinite(benchmark::State& state) {
 void BM_Mixed(benchmark::State& state) {
     simps::ResetFpu();
     const Extended values[] = {Times(69, kEps2),        Times(69314718055995, kEps14), Times(-3, kEps2),
-                               Times(123456789, kEps2), Times(12345678, kEps14),       Extended(0.0L)};
+                               Times(123456789, kEps2), Times(12345678, kEps14),       Extended()};
     std::size_t i = 0;
     for (auto _ : state) {
         Extended v = values[i];

@@ -1,4 +1,4 @@
-// TextToNumber on typical field texts, next to the C library's strtold on the
+// TextToNumber on typical field texts, next to the C library's strtod on the
 // same texts as a yardstick.
 
 #include <benchmark/benchmark.h>
@@ -28,17 +28,17 @@ void BM_TextToNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_TextToNumber)->DenseRange(0, 4);
 
-void BM_Strtold(benchmark::State& state) {
+void BM_Strtod(benchmark::State& state) {
     simps::ResetFpu();
     const std::string text = kTexts[state.range(0)];
     state.SetLabel(text);
     for (auto _ : state) {
         benchmark::DoNotOptimize(text.data());
-        long double v = std::strtold(text.c_str(), nullptr);
+        double v = std::strtod(text.c_str(), nullptr);
         benchmark::DoNotOptimize(v);
     }
 }
-BENCHMARK(BM_Strtold)->DenseRange(0, 4);
+BENCHMARK(BM_Strtod)->DenseRange(0, 4);
 
 // All five texts in turn, as the calculate command converts its fields.
 void BM_TextToNumberMix(benchmark::State& state) {

@@ -127,14 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain.significant <= 4900 && plain.significant + n <= 4900) Check(accepted);
     if (!accepted) return 0;
 
-    // Where at most one rounding happens, the value is the nearest one.
+#if SIMPS_EXTENDED_X87
+    // Where at most one rounding happens, the value is the nearest one (the C
+    // library's strtold rounds to the x87 format here).
     if (plain.significant >= 1 && plain.significant <= 19 && n >= -27 && n <= 27) {
         char decimal[64];
         std::snprintf(decimal, sizeof decimal, "%s%se%lld", plain.negative ? "-" : "", plain.firstDigits, n);
         const long double nearest = std::strtold(decimal, nullptr);
         simps::fpu::ClearFlags();
-        Check(value.identical(Extended(nearest)));
+        Check(value.identical(simps::FromX87(nearest)));
     }
+#endif
     Check(value.sign() == plain.negative);
     if (plain.significant == 0) Check(value.biasedExponent() == 0 && value.significand() == 0);
     return 0;

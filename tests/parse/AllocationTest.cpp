@@ -1,5 +1,6 @@
 // A successful conversion allocates nothing. This program replaces the global
-// allocation functions with counting ones.
+// allocation functions with counting ones, except under ThreadSanitizer, whose
+// runtime brings its own (the other builds run the check).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,18 @@
 
 #include "parse/ParseSupport.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define SIMPS_OWN_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SIMPS_OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef SIMPS_OWN_ALLOCATOR
+#define SIMPS_OWN_ALLOCATOR 1
+#endif
+
+#if SIMPS_OWN_ALLOCATOR
 namespace {
 std::size_t g_allocations = 0;
 
@@ -35,7 +48,9 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
 
+#if SIMPS_OWN_ALLOCATOR
 namespace simps::test {
 namespace {
 
@@ -68,3 +83,4 @@ TEST(Allocation, SuccessfulConversionsAllocateNothingFailuresBuildTheirMessage) 
 
 }  // namespace
 }  // namespace simps::test
+#endif
