@@ -8,6 +8,12 @@
 // arithmetic, then tests the flags once (`FaultFlagsAfter`); when one is set,
 // the stretch is replayed with `CheckStep` after every operation so that the
 // first faulting operation raises the error (`RaiseFpuFault`).
+//
+// On the x87 backend the flags and the unit's word are the hardware's; on the
+// software backend the flags are a per-thread word that every operation ORs
+// into, and the control word is logical only (the software arithmetic always
+// computes at 64-bit precision, rounding to nearest, as both program words
+// ask). Each thread has its own logical word and flags on either backend.
 
 #include <cstdint>
 

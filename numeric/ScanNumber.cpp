@@ -4,6 +4,10 @@ namespace simps {
 
 namespace {
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The exponent's digits are read up to the one that brings it to this or more:
+// its integer cannot overflow however many digits follow, an exponent worth
+// at most 4999 is read whole, and a larger one leaves digits that the syntax
+// then refuses.
 constexpr std::int32_t kExponentStop = 500;
 }  // namespace
 
