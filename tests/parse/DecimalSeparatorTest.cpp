@@ -8,11 +8,13 @@
 #include <stdlib.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "parse/ParseSupport.h"
 
@@ -57,6 +59,21 @@ private:
 constexpr const char* kGerman = "de_DE.UTF-8";   // decimal point ","
 constexpr const char* kPashto = "ps_AF.UTF-8";   // decimal point U+066B, two bytes in UTF-8
 
+// Made-up locales whose one-byte decimal point could be part of a number, or
+// is no ASCII character: each gives ".".
+struct OddLocale {
+    const char* name;
+    const char* charmap;
+    const char* point;  // in localedef's notation
+    const char* radix;  // the bytes the C library then gives
+};
+constexpr OddLocale kOddLocales[] = {
+    {"xe_XX.UTF-8", "UTF-8", "<U0065>", "e"},
+    {"xd_XX.UTF-8", "UTF-8", "<U0031>", "1"},
+    {"xm_XX.UTF-8", "UTF-8", "<U002D>", "-"},
+    {"xb_XX.ISO-8859-1", "ISO-8859-1", "<U00B7>", "\xB7"},
+};
+
 // Compiles the two locales once per test program into a temporary directory.
 class LocaleDirectory {
 public:
@@ -96,6 +113,21 @@ private:
             const int status = std::system(command.c_str());
             if (!fs::exists(fs::path(path_) / name / "LC_NUMERIC")) {
                 problem_ = "localedef failed for " + std::string(name) + " (status " + std::to_string(status) + ")";
+                return;
+            }
+        }
+        for (const OddLocale& odd : kOddLocales) {
+            const std::string source = path_ + "/" + odd.name + ".src";
+            if (FILE* f = std::fopen(source.c_str(), "w")) {
+                std::fprintf(f, "LC_NUMERIC\ndecimal_point \"%s\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n",
+                             odd.point);
+                std::fclose(f);
+            }
+            const std::string command = "localedef -c -i '" + source + "' -f " + odd.charmap + " '" + path_ + "/" +
+                                        odd.name + "' >/dev/null 2>&1";
+            const int status = std::system(command.c_str());
+            if (!fs::exists(fs::path(path_) / odd.name / "LC_NUMERIC")) {
+                problem_ = "localedef failed for " + std::string(odd.name) + " (status " + std::to_string(status) + ")";
                 return;
             }
         }
@@ -151,6 +183,18 @@ TEST_F(LocaleSeparator, OneByteSettingsAreTakenOthersGiveThePoint) {
     EXPECT_EQ('.', SeparatorOfLocale(nullptr));
 }
 
+TEST_F(LocaleSeparator, AOneByteSettingThatCouldBePartOfANumberGivesThePoint) {
+    for (const OddLocale& odd : kOddLocales) {
+        SCOPED_TRACE(odd.name);
+        ASSERT_EQ(odd.radix, RadixOf(odd.name));
+        EXPECT_EQ('.', SeparatorOfLocale(odd.name));
+        EnvVar all("LC_ALL", odd.name);
+        SetDecimalSeparator(',');
+        ReadSeparatorSetting();
+        EXPECT_EQ('.', DecimalSeparator());
+    }
+}
+
 TEST_F(LocaleSeparator, TheSystemLocaleIsLcAllElseLcNumericElseLang) {
     const struct {
         std::optional<std::string> lcAll, lcNumeric, lang;
@@ -195,6 +239,39 @@ TEST_F(LocaleSeparator, ConversionsFollowTheSettingReadAndTheProcessLocaleIsUnto
     EXPECT_EQ('.', DecimalSeparator());
     EXPECT_TRUE(SameBits(Bits(0, 0x3FFF, 0xC000000000000000), Convert("1.5").value));
     EXPECT_FALSE(Convert("1,5").accepted);
+}
+
+TEST(SeparatorByte, OnlyBytesThatCannotBePartOfANumberOtherwise) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool expected = b > 0x20 && b < 0x7F && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != 'e' &&
+                              c != 'E';
+        EXPECT_EQ(expected, IsSeparatorByte(c)) << "byte " << b;
+        SetDecimalSeparator(c);
+        EXPECT_EQ(expected ? c : '.', DecimalSeparator()) << "byte " << b;
+    }
+    for (char c : {',', '\'', '/', '_', ':', ';', '*'}) EXPECT_TRUE(IsSeparatorByte(c)) << c;
+    SetDecimalSeparator('.');
+}
+
+// A settings change may replace the separator while another thread converts:
+// each conversion sees one separator or the other, never a torn or stale mix
+// within one conversion (ThreadSanitizer checks the access itself).
+TEST(SeparatorByte, ReplacedWhileAnotherThreadConverts) {
+    std::thread settings([] {
+        for (int i = 0; i < 20000; ++i) SetDecimalSeparator(i % 2 ? ',' : '.');
+    });
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        Extended value;
+        if (TryScanNumber("2", value)) {
+            ++accepted;
+            EXPECT_TRUE(SameBits(Bits(0, 0x4000, 0x8000000000000000), value));
+        }
+    }
+    settings.join();
+    EXPECT_EQ(accepted, 20000);
+    SetDecimalSeparator('.');
 }
 
 }  // namespace
