@@ -106,12 +106,16 @@ inline void CheckStep(Extended v) {
 
 // Runs `stretch` (a callable returning Extended) from clear flags; if it faulted,
 // clears the flags and runs `replay`, which must repeat the same operations with
-// CheckStep after each one and so raises the first fault. Returns the stretch's value.
+// CheckStep after each one and so raises the first fault. A stack fault raises
+// the stack-check error at once. Returns the stretch's value.
 template <class Stretch, class Replay>
 Extended RunChecked(Stretch&& stretch, Replay&& replay) {
     fpu::ClearFlags();
     Extended v = stretch();
-    if (FaultFlagsAfter(v) != 0) [[unlikely]] {
+    if (const std::uint16_t faults = FaultFlagsAfter(v); faults != 0) [[unlikely]] {
+        // A register-stack fault belongs to no arithmetic operation a replay
+        // could find: it is reported as it is.
+        if (faults & fpu::kStackFault) RaiseFpuFault(faults);
         fpu::ClearFlags();
         replay();
         // A replay that finds no fault means the stretch and the replay differ.

@@ -238,9 +238,11 @@ TEST(Fpu, FaultCodeOfTheFirstFault) {
 // A stretch that pushes a ninth value onto the register stack, as a faulty
 // hand-written kernel might: the unit sets invalid operation with the
 // stack-fault bit, and the fault is reported as the fault table's stack check
-// (same class and message as an invalid operation), leaving a clean unit.
+// (same class and message as an invalid operation) without a replay, leaving
+// a clean unit.
 TEST(Fpu, StackFaultIsReportedAsStackCheck) {
     std::uint16_t seen = 0;
+    bool replayed = false;
     try {
         RunChecked(
             [&] {
@@ -252,11 +254,12 @@ TEST(Fpu, StackFaultIsReportedAsStackCheck) {
                 seen = fpu::Flags();
                 return kOne;
             },
-            [] {});
+            [&] { replayed = true; });
         FAIL() << "no error";
     } catch (const EInvalidOp& e) {
         EXPECT_EQ(e.Message(), "Invalid floating point operation");
     }
+    EXPECT_FALSE(replayed) << "no operation to find: reported at once";
     EXPECT_EQ(seen & (fpu::kInvalid | fpu::kStackFault), fpu::kInvalid | fpu::kStackFault);
     EXPECT_EQ(fpu::FaultCode(seen & fpu::FaultMask()), kStatusFloatStackCheck);
     const FpuEnvironment env = UnitEnvironment();
