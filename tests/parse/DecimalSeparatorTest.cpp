@@ -74,7 +74,9 @@ constexpr OddLocale kOddLocales[] = {
     {"xb_XX.ISO-8859-1", "ISO-8859-1", "<U00B7>", "\xB7"},
 };
 
-// Compiles the two locales once per test program into a temporary directory.
+// Compiles the locales once per build tree (SIMPS_TEST_LOCALES, kept between
+// test processes: ctest runs each test in its own), or else once per test
+// program into a temporary directory.
 class LocaleDirectory {
 public:
     static const LocaleDirectory& Get() {
@@ -83,7 +85,7 @@ public:
     }
     ~LocaleDirectory() {
         std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
+        if (!path_.empty() && !kept_) fs::remove_all(path_, ignored);
     }
     const std::string& Path() const { return path_; }
     const std::string& Problem() const { return problem_; }
@@ -100,7 +102,19 @@ private:
                 return;
             }
         }
+#ifdef SIMPS_TEST_LOCALES
+        const fs::path kept = SIMPS_TEST_LOCALES;
+        if (fs::exists(kept / "complete")) {
+            path_ = kept.string();
+            kept_ = true;
+            return;
+        }
+        std::error_code ignored;
+        fs::create_directories(kept.parent_path(), ignored);
+        std::string pattern = (kept.parent_path() / "simps-locales-XXXXXX").string();
+#else
         std::string pattern = (fs::temp_directory_path() / "simps-locales-XXXXXX").string();
+#endif
         if (mkdtemp(pattern.data()) == nullptr) {
             problem_ = "no temporary directory";
             return;
@@ -131,9 +145,18 @@ private:
                 return;
             }
         }
+#ifdef SIMPS_TEST_LOCALES
+        // Publish the finished directory in one step; another test process may
+        // have been first, and then its copy serves.
+        if (FILE* f = std::fopen((fs::path(path_) / "complete").c_str(), "w")) std::fclose(f);
+        if (std::rename(path_.c_str(), kept.c_str()) != 0) fs::remove_all(path_, ignored);
+        path_ = kept.string();
+        kept_ = true;
+#endif
     }
     std::string path_;
     std::string problem_;
+    bool kept_ = false;
 };
 
 // With LOCPATH set, the C library's newlocale keeps its parsed copy of the path
