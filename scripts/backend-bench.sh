@@ -22,7 +22,7 @@ configure build/soft-bench -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_BENCH=ON -DSIMPS_GUI
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-filter='BM_EngineOneThread/.*/20$|BM_Plain/.*/20$'
+filter='BM_EngineOneThread/.*/20/|BM_Plain/.*/20/'
 for ((i = 1; i <= rounds; ++i)); do
     for backend in release soft-bench; do
         "build/$backend/bench/bench_Simpson" --benchmark_filter="$filter" --benchmark_format=json \
@@ -35,7 +35,10 @@ import glob, json, os, sys
 best = {}
 for path in glob.glob(os.path.join(sys.argv[1], "*.json")):
     backend = "x87" if os.path.basename(path).startswith("release") else "soft"
-    for b in json.load(open(path))["benchmarks"]:
+    text = open(path).read()
+    if not text.strip():
+        continue
+    for b in json.loads(text)["benchmarks"]:
         if b.get("error_occurred") or "perEval" not in b:
             continue
         kind, integrand, _ = b["name"].split("/")[:3]
