@@ -38,8 +38,8 @@ build() {  # build DIR [cmake options...]
     cmake --build "$dir" -j"$(nproc)" -- --no-print-directory >/dev/null
 }
 
-check() {  # check DIR: runs the tests built in DIR
-    (cd "$1" && ctest --output-on-failure -j"$(nproc)")
+check() {  # check DIR: runs the tests built in DIR (a test that hangs fails after 15 minutes)
+    (cd "$1" && ctest --output-on-failure --timeout 900 -j"$(nproc)")
 }
 
 step() {  # step TITLE: announces a step and the time the previous one took
