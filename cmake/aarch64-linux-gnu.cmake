@@ -27,7 +27,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${SIMPS_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
-# Test programs (and gtest's test discovery) run under emulation, with the
-# arm64 loader and libraries from the cross toolchain and the arm64 packages.
+# Test programs (and gtest's test discovery) run under emulation. The loader
+# and the C library must come from one package: the arm64 -dev packages pull in
+# Debian's multiarch libc6:arm64 (under /lib/aarch64-linux-gnu, listed in the
+# host's ld.so.cache), and the cross toolchain's loader with that C library
+# hangs in pthread_create. So the emulator's root is / when the multiarch
+# loader is there, else the cross toolchain's library path.
 find_program(SIMPS_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${SIMPS_QEMU_AARCH64} -L /usr/${SIMPS_CROSS_TRIPLE})
+if(EXISTS /lib/ld-linux-aarch64.so.1)
+  set(SIMPS_QEMU_ROOT /)
+else()
+  set(SIMPS_QEMU_ROOT /usr/${SIMPS_CROSS_TRIPLE})
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${SIMPS_QEMU_AARCH64} -L ${SIMPS_QEMU_ROOT})

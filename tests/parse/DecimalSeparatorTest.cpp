@@ -281,8 +281,6 @@ TEST(SeparatorByte, OnlyBytesThatCannotBePartOfANumberOtherwise) {
 // each conversion sees one separator or the other, never a torn or stale mix
 // within one conversion (ThreadSanitizer checks the access itself).
 TEST(SeparatorByte, ReplacedWhileAnotherThreadConverts) {
-    // Debian 12's qemu-aarch64 (7.2) hangs in the guest's pthread_create.
-    if (SIMPS_UNDER_EMULATION) GTEST_SKIP() << "no second thread under qemu-user";
     std::thread settings([] {
         for (int i = 0; i < 20000; ++i) SetDecimalSeparator(i % 2 ? ',' : '.');
     });
