@@ -46,9 +46,9 @@ bool IsUserInput(QEvent::Type type) {
 }  // namespace
 
 TBusyScope::TBusyScope() {
-    ++g_active;
     clock_.start();
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(this);  // may run out of memory: then nothing is counted
+    ++g_active;
 }
 
 TBusyScope::~TBusyScope() {
