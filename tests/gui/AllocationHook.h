@@ -5,6 +5,17 @@
 
 #include <cstdint>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SIMPS_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIMPS_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef SIMPS_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace simps::test {
 
 // Counts every operator new / new[] from now on, on any thread; the `n`-th
@@ -22,6 +33,26 @@ public:
     ~FailingAllocation() { StopFailing(); }
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;
+};
+
+// Qt's Gui and Widgets libraries are built without exception support: when an
+// allocation inside them fails, the frames between it and the error trap are
+// left without running their cleanups, and what they held stays allocated.
+// The leak checker ignores what is allocated while this lives.
+class LeaksInsideQtIgnored {
+public:
+    LeaksInsideQtIgnored() {
+#ifdef SIMPS_LEAK_CHECKER
+        __lsan_disable();
+#endif
+    }
+    ~LeaksInsideQtIgnored() {
+#ifdef SIMPS_LEAK_CHECKER
+        __lsan_enable();
+#endif
+    }
+    LeaksInsideQtIgnored(const LeaksInsideQtIgnored&) = delete;
+    LeaksInsideQtIgnored& operator=(const LeaksInsideQtIgnored&) = delete;
 };
 
 }  // namespace simps::test

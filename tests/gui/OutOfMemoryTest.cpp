@@ -79,11 +79,16 @@ TEST_F(OutOfMemoryTest, EveryFailingAllocationIsReportedAndTheNextCalculationWor
     int failures = 0;
     for (failAt = 1;; ++failAt) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
-        Enter();
-        boxes.texts.clear();
-        failing = true;
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
-        failing = false;
+        {
+            // What the round puts into the fields may be held by a Qt frame that
+            // the failure leaves without cleanup.
+            const test::LeaksInsideQtIgnored qtCannotUnwind;
+            Enter();
+            boxes.texts.clear();
+            failing = true;
+            QTest::mouseClick(form.Button2, Qt::LeftButton);
+            failing = false;
+        }
         test::StopFailing();
         if (!test::AllocationFailed()) {
             // Past the last allocation of a calculation: it simply worked.
