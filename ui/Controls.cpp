@@ -1,7 +1,5 @@
 #include "ui/Controls.h"
 
-#include <climits>
-
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -79,7 +77,10 @@ void TLabel::changeEvent(QEvent* event) {
 // ---- TEdit
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(INT_MAX);  // no length limit
+    // Far above any text that converts (the conversion refuses 4059 characters
+    // and more with the same error): a field holding a pasted megabyte keeps
+    // the window from repainting for a quarter of a second at every key.
+    setMaxLength(32767);
 }
 
 std::string TEdit::Text() const { return text().toStdString(); }

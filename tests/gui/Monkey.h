@@ -92,11 +92,7 @@ private:
     void AnswerBox(QMessageBox& box);
     void RequestClose();
 
-    // Watching.
-    void CommandStarting();
-    void CommandEnded(bool calcola);
     void NoteWait();
-    qint64 ElapsedMs();
 
     QWindow* MainWindow() const;
     void Click(QWidget* widget, bool randomPoint);
@@ -112,11 +108,12 @@ private:
     bool attached_ = false;
     bool done_ = false;
     bool quitSeen_ = false;
+    int endingSteps_ = 0;
     std::string lastAction_;
 
     struct Command {
-        int results, boxes;
-        bool quit;
+        int results, boxes;  // written and shown before it
+        int clicked;         // clicks its delivery made
     };
     std::vector<Command> commands_;  // click handlers running, outermost first
     int resultsWritten_ = 0;
