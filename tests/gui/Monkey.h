@@ -68,8 +68,14 @@ public:
     bool Done() const { return done_; }
     const MonkeyReport& Report() const { return report_; }
 
-    // Repaint stretches longer than this are violations.
+    // Repaint stretches longer than this are violations. AddressSanitizer's
+    // allocator makes Qt's allocation-heavy text layout about eight times
+    // slower (a field full of pasted text: 55 ms optimised, 450 ms under it).
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kLongestWaitMs = 100 * 10;
+#else
     static constexpr qint64 kLongestWaitMs = 100;
+#endif
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
