@@ -90,7 +90,9 @@ TMonkey::TMonkey(std::uint64_t seed, int actions) : random_(seed), remaining_(ac
     qApp->installEventFilter(this);
 }
 
-TMonkey::~TMonkey() { qApp->removeEventFilter(this); }
+TMonkey::~TMonkey() {
+    if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
+}
 
 void TMonkey::Attach(TForm1* form) {
     form_ = form;

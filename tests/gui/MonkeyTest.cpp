@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include <QProcess>
+
 #include "GuiTest.h"
 #include "Monkey.h"
 #include "numeric/DecimalSeparator.h"
@@ -51,6 +53,26 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Range<std::uint64_t>(1, 2
 #else
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values<std::uint64_t>(1, 2, 3));
 #endif
+
+// The program's own start-up and end, as a process: the stream runs until its
+// first close or "ESCI", and the program exits with code 0.
+TEST(MonkeyProcessTest, ACloseOrEsciEndsTheProgramWithExitCodeZero) {
+    for (const char* seed : {"101", "102", "103"}) {
+        SCOPED_TRACE(std::string("seed ") + seed);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(SIMPS_MONKEY), {QString::fromLatin1(seed), QStringLiteral("300")});
+        ASSERT_TRUE(process.waitForFinished(50000)) << "the program did not end";
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral(", 0 violations\n"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("violation:"))) << out.toStdString();
+    }
+}
 
 }  // namespace
 }  // namespace simps
