@@ -1,5 +1,7 @@
 #include "ui/Controls.h"
 
+#include <climits>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -77,10 +79,7 @@ void TLabel::changeEvent(QEvent* event) {
 // ---- TEdit
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
-    // Far above any text that converts (the conversion refuses 4059 characters
-    // and more with the same error): a field holding a pasted megabyte keeps
-    // the window from repainting for a quarter of a second at every key.
-    setMaxLength(32767);
+    setMaxLength(INT_MAX);  // no length limit
 }
 
 std::string TEdit::Text() const { return text().toStdString(); }
