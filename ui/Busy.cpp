@@ -76,6 +76,10 @@ bool TBusyScope::Continue() {
 
 bool TBusyScope::eventFilter(QObject* watched, QEvent* event) {
     if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+    // An error box opened meanwhile (an error that escaped another event the
+    // poll handled) takes its answer as usual; its modality keeps the input
+    // from the other windows.
+    if (QApplication::activeModalWidget() != nullptr) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         cancelled_ = true;
     return true;  // dropped
