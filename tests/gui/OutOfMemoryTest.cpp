@@ -117,5 +117,76 @@ TEST_F(OutOfMemoryTest, EveryFailingAllocationIsReportedAndTheNextCalculationWor
     QObject::disconnect(disarm);
 }
 
+// The same while a long calculation polls for events (1/x across its pole,
+// abandoned with Escape): a failure inside the calculation ends it with the
+// box; one in another event handled meanwhile shows the box at once, and the
+// calculation goes on until Escape.
+// Known fault, not yet mended: an allocation that fails inside Qt's painting
+// of the window during a poll unwinds through Qt frames built without
+// exception support; the widget stays marked as painting and its painter
+// active ("Recursive repaint detected", "endPaint() called with active
+// painter"), and the window never paints again. Run with
+// --gtest_also_run_disabled_tests.
+TEST_F(OutOfMemoryTest, DISABLED_FailuresWhileALongCalculationPollsAreReportedToo) {
+    std::uint64_t failAt = 0;
+    bool failing = false;
+    const auto arm = QObject::connect(form.Button2, &QAbstractButton::released, &form, [&] {
+        if (failing) test::FailAllocation(failAt);
+    });
+    const auto disarm = QObject::connect(form.Button2, &QAbstractButton::clicked, &form, [] { test::StopFailing(); });
+    test::BoxAnswerer boxes([](QMessageBox&) { test::StopFailing(); });
+    QTimer escape;  // while the calculation runs and no box is open
+    QObject::connect(&escape, &QTimer::timeout, &form, [this] {
+        if (TBusyScope::Active() && QApplication::activeModalWidget() == nullptr)
+            QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    escape.start(5);
+    const auto acrossThePole = [this] {
+        Enter();
+        form.Edit2->setText(QStringLiteral("-1"));
+    };
+    const QString oom = QStringLiteral("Out of memory."), cancelled = QStringLiteral("Calculation cancelled.");
+
+    int failures = 0;
+    for (failAt = 1;; ++failAt) {
+        SCOPED_TRACE("allocation " + std::to_string(failAt));
+        {
+            const test::LeaksInsideQtIgnored qtCannotUnwind;
+            acrossThePole();
+            boxes.texts.clear();
+            failing = true;
+            QTest::mouseClick(form.Button2, Qt::LeftButton);
+            failing = false;
+        }
+        test::StopFailing();
+        EXPECT_FALSE(TBusyScope::Active());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(form.Edit5->text(), "before");
+        if (!test::AllocationFailed()) {
+            EXPECT_EQ(boxes.texts, QStringList{cancelled});
+            break;
+        }
+        ++failures;
+        EXPECT_TRUE(boxes.texts == QStringList{oom} || boxes.texts == QStringList({oom, cancelled}))
+            << boxes.texts.join(u'|').toStdString();
+
+        Enter();
+        boxes.texts.clear();
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        EXPECT_EQ(form.Edit5->text(), "0.69");
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        test::PaintCounter painted;
+        form.Label1->installEventFilter(&painted);
+        form.Label1->repaint();
+        form.Label1->removeEventFilter(&painted);
+        ASSERT_GT(painted.paints, 0) << "the window no longer paints";
+        ASSERT_LT(failAt, 1000u) << "a calculation that never ends allocating";
+    }
+    EXPECT_GT(failures, 0);
+    RecordProperty("failingAllocations", failures);
+    QObject::disconnect(arm);
+    QObject::disconnect(disarm);
+}
+
 }  // namespace
 }  // namespace simps
