@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "ui/Application.h"
+#include "ui/MemoryReserve.h"
 
 namespace simps {
 
@@ -62,6 +63,7 @@ bool TBusyScope::Active() { return g_active > 0; }
 bool TBusyScope::Abandoned() const { return cancelled_ || QuitRequested(); }
 
 bool TBusyScope::Continue() {
+    CheckMemory();
     if (Abandoned()) return false;
     const qint64 now = clock_.elapsed();
     if (now - lastPoll_ < kPollIntervalMs) return true;
@@ -71,6 +73,7 @@ bool TBusyScope::Continue() {
         waitCursor_ = true;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    CheckMemory();  // memory that ran out inside the events just handled ends the command
     return !Abandoned();
 }
 

@@ -22,15 +22,27 @@ bool MaySucceed() {
     return false;
 }
 
+// As the standard's operator new: when memory runs out, the new-handler (if
+// any) is called, and the allocation tried again; without one, std::bad_alloc.
 void* Allocate(std::size_t size) {
-    if (!MaySucceed()) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
+    bool failing = !MaySucceed();
+    for (;;) {
+        if (!failing) {
+            if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+        }
+        failing = false;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+    }
 }
 
 void* AllocateNoThrow(std::size_t size) noexcept {
-    if (!MaySucceed()) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 }  // namespace

@@ -79,16 +79,11 @@ TEST_F(OutOfMemoryTest, EveryFailingAllocationIsReportedAndTheNextCalculationWor
     int failures = 0;
     for (failAt = 1;; ++failAt) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
-        {
-            // What the round puts into the fields may be held by a Qt frame that
-            // the failure leaves without cleanup.
-            const test::LeaksInsideQtIgnored qtCannotUnwind;
-            Enter();
-            boxes.texts.clear();
-            failing = true;
-            QTest::mouseClick(form.Button2, Qt::LeftButton);
-            failing = false;
-        }
+        Enter();
+        boxes.texts.clear();
+        failing = true;
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        failing = false;
         test::StopFailing();
         if (!test::AllocationFailed()) {
             // Past the last allocation of a calculation: it simply worked.
@@ -121,13 +116,7 @@ TEST_F(OutOfMemoryTest, EveryFailingAllocationIsReportedAndTheNextCalculationWor
 // abandoned with Escape): a failure inside the calculation ends it with the
 // box; one in another event handled meanwhile shows the box at once, and the
 // calculation goes on until Escape.
-// Known fault, not yet mended: an allocation that fails inside Qt's painting
-// of the window during a poll unwinds through Qt frames built without
-// exception support; the widget stays marked as painting and its painter
-// active ("Recursive repaint detected", "endPaint() called with active
-// painter"), and the window never paints again. Run with
-// --gtest_also_run_disabled_tests.
-TEST_F(OutOfMemoryTest, DISABLED_FailuresWhileALongCalculationPollsAreReportedToo) {
+TEST_F(OutOfMemoryTest, FailuresWhileALongCalculationPollsAreReportedToo) {
     std::uint64_t failAt = 0;
     bool failing = false;
     const auto arm = QObject::connect(form.Button2, &QAbstractButton::released, &form, [&] {
@@ -150,14 +139,11 @@ TEST_F(OutOfMemoryTest, DISABLED_FailuresWhileALongCalculationPollsAreReportedTo
     int failures = 0;
     for (failAt = 1;; ++failAt) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
-        {
-            const test::LeaksInsideQtIgnored qtCannotUnwind;
-            acrossThePole();
-            boxes.texts.clear();
-            failing = true;
-            QTest::mouseClick(form.Button2, Qt::LeftButton);
-            failing = false;
-        }
+        acrossThePole();
+        boxes.texts.clear();
+        failing = true;
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        failing = false;
         test::StopFailing();
         EXPECT_FALSE(TBusyScope::Active());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -167,7 +153,8 @@ TEST_F(OutOfMemoryTest, DISABLED_FailuresWhileALongCalculationPollsAreReportedTo
             break;
         }
         ++failures;
-        EXPECT_TRUE(boxes.texts == QStringList{oom} || boxes.texts == QStringList({oom, cancelled}))
+        EXPECT_TRUE(boxes.texts == QStringList{oom} || boxes.texts == QStringList({oom, cancelled}) ||
+                    boxes.texts == QStringList({cancelled, oom}))
             << boxes.texts.join(u'|').toStdString();
 
         Enter();
