@@ -37,8 +37,6 @@ void RenewMemoryReserve() {
     if (g_reserve.load() != nullptr) return;
     void* reserve = std::malloc(kReserveBytes);
     if (reserve == nullptr) return;
-    // Touched, so that it is memory the system has really given.
-    static_cast<volatile char*>(reserve)[0] = 0;
     void* expected = nullptr;
     if (!g_reserve.compare_exchange_strong(expected, reserve)) std::free(reserve);
 }
