@@ -113,9 +113,10 @@ TEST_F(OutOfMemoryTest, EveryFailingAllocationIsReportedAndTheNextCalculationWor
 }
 
 // The same while a long calculation polls for events (1/x across its pole,
-// abandoned with Escape): a failure inside the calculation ends it with the
-// box; one in another event handled meanwhile shows the box at once, and the
-// calculation goes on until Escape.
+// abandoned with Escape). Here failures also come from inside Qt's painting
+// of the window during a poll, which cannot unwind: they are reported by the
+// poll, which ends the calculation; one after the calculation was abandoned
+// is reported when the click is done.
 TEST_F(OutOfMemoryTest, FailuresWhileALongCalculationPollsAreReportedToo) {
     std::uint64_t failAt = 0;
     bool failing = false;
