@@ -11,6 +11,7 @@
 #include "GuiTest.h"
 #include "numeric/DecimalSeparator.h"
 #include "ui/Busy.h"
+#include "ui/MemoryReserve.h"
 
 namespace simps {
 namespace {
@@ -36,6 +37,35 @@ TEST(OutOfMemoryError, IsOneConstantObjectRaisedWithoutAllocating) {
     }
     EXPECT_EQ(message, "Out of memory");
     EXPECT_STREQ(first->ClassName(), "EOutOfMemory");
+}
+
+// Allocates and frees `size` bytes with the global operator new.
+bool Allocates(std::size_t size) {
+    void* p = ::operator new(size);
+    ::operator delete(p);
+    return p != nullptr;
+}
+
+TEST(MemoryReserve, CarriesTheFirstFailureWhichIsThenReportedOnce) {
+    {
+        test::FailingAllocation noMemory(1);
+        EXPECT_TRUE(Allocates(64));  // the reserve is given back and the allocation tried again
+        EXPECT_TRUE(test::AllocationFailed());
+    }
+    EXPECT_THROW(CheckMemory(), EOutOfMemory);
+    EXPECT_NO_THROW(CheckMemory());
+    {
+        test::FailingAllocation noMemory(1);  // spent, not yet taken again
+        EXPECT_THROW(Allocates(64), std::bad_alloc);
+    }
+    EXPECT_NO_THROW(CheckMemory());
+    RenewMemoryReserve();
+    {
+        test::FailingAllocation noMemory(1);
+        EXPECT_TRUE(Allocates(64));
+    }
+    EXPECT_THROW(CheckMemory(), EOutOfMemory);
+    RenewMemoryReserve();
 }
 
 class OutOfMemoryTest : public ::testing::Test {
