@@ -106,6 +106,41 @@ TEST(Reference, SameBitsBeyondTheDoubleRange) {
     }
 }
 
+TEST(Reference, SameBitsForValuesThatNoPairOfDoublesHolds) {
+    // Steps and coefficients near 1e-310 (below the normal doubles), below
+    // 1e-4000 and above 1e400, none of them a double, with results that show in
+    // 15 digits. A loop that took such a value as a pair of doubles, or took
+    // the step as one, would give other bits.
+    auto third = [](std::int32_t power) { return ScaleByPowerOfTen(1, power).value() / 3; };
+    volatile long double ten = 10;
+    const long double f = 3 / ten, t = 7 / ten, r = 2 / ten;  // splittable, not doubles
+    struct Row {
+        const char* name;
+        Inputs in;
+    };
+    const Row rows[] = {
+        // F = e x + f, G = t: e x is a tenth of f at b, so every abscissa counts.
+        {"step near 1e-310", {0, third(-308), 0, 0, third(307), f, 0, 0, 0, t}},
+        {"step below 1e-4000", {0, third(-4000), 0, 0, third(3999), f, 0, 0, 0, t}},
+        {"step above 1e400", {0, third(402), 0, 0, third(-403), f, 0, 0, 0, t}},
+        {"coefficient near 1e-310", {1, 2, 0, 0, 0, third(-310), 0, 0, r, t}},
+        {"coefficient below 1e-4000", {1, 2, 0, 0, 0, third(-4000), 0, 0, r, t}},
+        {"coefficient above 1e400", {1, 2, 0, 0, 0, third(400), 0, 0, r, t}},
+        {"coefficients near 1e-310 in G", {1, 2, 0, 0, 0, f, 0, 0, third(-310), third(-311)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (std::int32_t n : {64, 131074}) {
+            const long double expected = test::ReferenceSimpsonSum(row.in, n);
+            ASSERT_NE(expected, 0);
+            ASSERT_TRUE(__builtin_isfinite(expected));
+            // The integrand is not constant.
+            ASSERT_NE(test::ReferenceIntegrand(row.in, row.in.a), test::ReferenceIntegrand(row.in, row.in.b));
+            EXPECT_TRUE(Compare(row.in, n)) << n;
+        }
+    }
+}
+
 TEST(Reference, IntegrandSameBits) {
     RandomInputs rnd(3);
     for (int round = 0; round < 200; ++round) {
