@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -94,14 +95,19 @@ void SumOnOneThread(const PairRun& run, const std::function<void()>& report);
 // ---------------------------------------------------------------------------
 // The parallel sum.
 //
-// With T threads (the caller and T - 1 helpers), block b of the interior pairs
-// is worked by all of them: helper w evaluates the points j of the block with
-// j % T == w into the block's slot of a ring; then the caller steps through
-// the block in the defined order, evaluating its own points (j % T == T - 1)
-// and taking the others from the ring, adding each weighted value to the sum.
-// Every thread steps the abscissa over every point itself, by the same
-// additions, so all see the same abscissae. The helpers run up to kRingBlocks
-// blocks ahead; the caller gives a slot back once it has added its values up.
+// With T threads (the caller and T - 1 helpers), helper w evaluates the points
+// j of block b of the interior pairs with j % T == w into the block's slot of
+// a ring. The caller steps through each block in the defined order: when
+// every helper has delivered the block, it evaluates its own points
+// (j % T == T - 1) and takes the others from the ring; otherwise it works the
+// block alone, as on one thread, and does not wait. Either way it adds every
+// weighted value to the sum in order. Every thread steps the abscissa over the
+// points itself, by the same additions, so all see the same abscissae; a
+// helper that finds the caller ahead of it takes up the caller's abscissa at
+// the caller's next block. The helpers run up to kRingBlocks blocks ahead; the
+// caller gives a slot back once it has added its block up. So on a busy
+// machine the sum is never slower than on one thread by more than the
+// bookkeeping, and on a quiet one the helpers stay ahead.
 //
 // Faults: every thread tests its flags once per block. A block in which any
 // thread faulted is replayed by the caller in the defined order with checked
@@ -115,19 +121,20 @@ namespace {
 
 class ParallelSum {
 public:
-    ParallelSum(const PairRun& run, std::int64_t blockPairs, int helpers, std::uint16_t controlWord)
+    ParallelSum(const PairRun& run, const ParallelPlan& plan, int helpers, std::uint16_t controlWord)
         : run_(run),
-          blockPairs_(blockPairs),
-          blocks_((run.pairs + blockPairs - 1) / blockPairs),
+          blockPairs_(plan.blockPairs),
+          blocks_((run.pairs + plan.blockPairs - 1) / plan.blockPairs),
           threads_(helpers + 1),
-          values_(static_cast<std::size_t>(kRingBlocks * 2 * blockPairs)),
-          helpers_(std::make_unique<Helper[]>(static_cast<std::size_t>(helpers))) {
+          waitForHelpers_(plan.waitForHelpers),
+          values_(static_cast<std::size_t>(kRingBlocks * 2 * plan.blockPairs)),
+          helpers_(std::make_unique<Helper[]>(static_cast<std::size_t>(helpers))),
+          next_{0, run.x} {
         // If a thread cannot be started, the ones already running are stopped
-        // and joined by the destructor and the error goes to the caller.
+        // and joined and the error goes to the caller.
         try {
             workers_.reserve(static_cast<std::size_t>(helpers));
-            for (int w = 0; w < helpers; ++w)
-                workers_.emplace_back([this, w, controlWord, start = run.x] { Work(w, controlWord, start); });
+            for (int w = 0; w < helpers; ++w) workers_.emplace_back([this, w, controlWord] { Work(w, controlWord); });
         } catch (...) {
             Stop();
             throw;
@@ -144,25 +151,35 @@ public:
         const Share own{threads_ - 1, threads_};
         const std::int64_t blocksPerStretch = kStretchPairs / blockPairs_;
         for (std::int64_t b = 0; b < blocks_; ++b) {
+            bool delivered = true;
             std::uint16_t helperFaults = 0;
-            for (int w = 0; w < threads_ - 1; ++w) {
+            for (int w = 0; w < threads_ - 1 && delivered; ++w) {
                 Helper& helper = helpers_[static_cast<std::size_t>(w)];
-                for (std::int64_t done = helper.done.load(std::memory_order_acquire); done <= b;
-                     done = helper.done.load(std::memory_order_acquire))
+                int done = helper.done.load(std::memory_order_acquire);
+                while (waitForHelpers_ && done <= b) {
                     helper.done.wait(done, std::memory_order_acquire);
-                helperFaults |= helper.faults[b % kRingBlocks];
+                    done = helper.done.load(std::memory_order_acquire);
+                }
+                delivered = done > b && helper.block[b % kRingBlocks] == b;
+                if (delivered) helperFaults |= helper.faults[b % kRingBlocks];
             }
 
             const std::int64_t pairs = BlockPairs(b);
             const Extended startX = run_.x, startSum = run_.sum;
             fpu::ClearFlags();
-            run_.stretches.Sum(run_.x, run_.sum, 2 * pairs, own, Slot(b));
+            if (delivered)
+                run_.stretches.Sum(run_.x, run_.sum, 2 * pairs, own, Slot(b));
+            else
+                run_.stretches.Pairs(run_.x, run_.sum, pairs);
             if ((FaultFlagsAfter(run_.sum) | helperFaults) != 0) [[unlikely]]
                 ReplayFaulted(run_.k, run_.h, startX, startSum, pairs);
-            if constexpr (kCheckKernels)
-                CheckAgainstCheckedLoop(run_.k, run_.h, startX, startSum, pairs, run_.x, run_.sum);
+            if (kCheckKernels) CheckAgainstCheckedLoop(run_.k, run_.h, startX, startSum, pairs, run_.x, run_.sum);
 
-            consumed_.store(b + 1, std::memory_order_release);
+            {
+                std::lock_guard<std::mutex> lock(nextMutex_);
+                next_ = {b + 1, run_.x};
+            }
+            consumed_.store(static_cast<int>(b + 1), std::memory_order_release);
             consumed_.notify_all();
             if ((b + 1) % blocksPerStretch == 0 && b + 1 < blocks_) report();
         }
@@ -170,8 +187,16 @@ public:
 
 private:
     struct alignas(64) Helper {
-        std::atomic<std::int64_t> done{0};  // blocks whose values are in the ring
-        std::uint16_t faults[kRingBlocks] = {};  // fault flags of each slot's block
+        std::atomic<int> done{0};  // 1 + the last block whose values it delivered
+        std::int64_t block[kRingBlocks] = {-1, -1, -1, -1};  // the block each slot's values belong to
+        std::uint16_t faults[kRingBlocks] = {};              // fault flags of each slot's block
+    };
+    static_assert(kRingBlocks == 4);
+
+    // Where the caller's next block starts.
+    struct Start {
+        std::int64_t block;
+        Extended x;
     };
 
     // Makes every helper leave at its next block, or now if it waits for a slot.
@@ -185,19 +210,29 @@ private:
     Extended* Slot(std::int64_t b) { return values_.data() + (b % kRingBlocks) * 2 * blockPairs_; }
 
     // A helper's part; it never raises (its faults go to the caller as flags).
-    void Work(int w, std::uint16_t controlWord, Extended x) {
+    void Work(int w, std::uint16_t controlWord) {
         ControlWordScope scope(controlWord);
         Helper& helper = helpers_[static_cast<std::size_t>(w)];
         const Share share{w, threads_};
+        Extended x = run_.x;
         for (std::int64_t b = 0; b < blocks_; ++b) {
-            for (std::int64_t consumed = consumed_.load(std::memory_order_acquire); b - consumed >= kRingBlocks;
-                 consumed = consumed_.load(std::memory_order_acquire))
+            int consumed = consumed_.load(std::memory_order_acquire);
+            while (b - consumed >= kRingBlocks) {
                 consumed_.wait(consumed, std::memory_order_acquire);
+                consumed = consumed_.load(std::memory_order_acquire);
+            }
             if (stop_.load(std::memory_order_acquire)) return;
+            if (consumed > b) {  // the caller is ahead: start where it is
+                std::lock_guard<std::mutex> lock(nextMutex_);
+                b = next_.block;
+                x = next_.x;
+                if (b >= blocks_) return;
+            }
             fpu::ClearFlags();
             run_.stretches.Evaluate(x, 2 * BlockPairs(b), share, Slot(b));
             helper.faults[b % kRingBlocks] = FaultFlagsAfter(x);
-            helper.done.store(b + 1, std::memory_order_release);
+            helper.block[b % kRingBlocks] = b;
+            helper.done.store(static_cast<int>(b + 1), std::memory_order_release);
             helper.done.notify_one();
         }
     }
@@ -206,10 +241,15 @@ private:
     const std::int64_t blockPairs_;
     const std::int64_t blocks_;
     const int threads_;
+    const bool waitForHelpers_;
     std::vector<Extended> values_;
     std::unique_ptr<Helper[]> helpers_;
-    std::atomic<std::int64_t> consumed_{0};  // blocks the caller has added up
+    // Block counters are int, the type the system's wait primitive takes
+    // directly (a pass has at most 2^29 blocks).
+    std::atomic<int> consumed_{0};  // blocks the caller has added up
     std::atomic<bool> stop_{false};
+    std::mutex nextMutex_;
+    Start next_;
     std::vector<std::jthread> workers_;  // last: joined before anything they use goes
 };
 
@@ -226,7 +266,7 @@ void SumOnOneThread(const PairRun& run, const std::function<void()>& report) {
                 Extended x = startX, sum = startSum;
                 engine::CheckedPairs(run.k, run.h, x, sum, count);
             });
-        if constexpr (kCheckKernels) CheckAgainstCheckedLoop(run.k, run.h, startX, startSum, count, run.x, run.sum);
+        if (kCheckKernels) CheckAgainstCheckedLoop(run.k, run.h, startX, startSum, count, run.x, run.sum);
         left -= count;
         if (left > 0) report();
     }
@@ -236,7 +276,7 @@ void SumOnOneThread(const PairRun& run, const std::function<void()>& report) {
 
 // ---------------------------------------------------------------------------
 
-CalculationState::CalculationState() : plan_{kParallelMinPairs, kBlockPairs, -1} {}
+CalculationState::CalculationState() : plan_{kParallelMinPairs, kBlockPairs, -1, false} {}
 
 Extended CalculationState::Integrand(Extended x) {
     fpu::ClearFlags();
@@ -277,7 +317,7 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
             if (count > 0) {
                 std::unique_ptr<ParallelSum> parallel;
                 try {
-                    parallel = std::make_unique<ParallelSum>(run, plan_.blockPairs, count, fpu::ControlWord());
+                    parallel = std::make_unique<ParallelSum>(run, plan_, count, fpu::ControlWord());
                 } catch (const std::system_error&) {
                     // No threads to be had: the sum runs on this thread alone.
                 }

@@ -33,6 +33,9 @@ struct ParallelPlan {
     std::int64_t blockPairs;
     // Helper threads to use; negative: as many as CoreLease grants (CoreBudget.h).
     int helpers;
+    // False: the calling thread works a block alone when the helpers have not
+    // delivered it yet. True (for tests): it waits for them.
+    bool waitForHelpers;
 };
 
 class CalculationState {

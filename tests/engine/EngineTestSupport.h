@@ -22,9 +22,10 @@ struct CalculationStateTesting {
     static void SetPlan(CalculationState& s, ParallelPlan plan) { s.plan_ = plan; }
     // Every pair on the calling thread alone.
     static void OneThread(CalculationState& s) { s.plan_.minPairs = INT64_MAX; }
-    // `helpers` helper threads from the first pair on, blocks of `blockPairs` pairs.
+    // `helpers` helper threads from the first pair on, blocks of `blockPairs`
+    // pairs, every block through the helpers.
     static void Parallel(CalculationState& s, int helpers, std::int64_t blockPairs) {
-        s.plan_ = {1, blockPairs, helpers};
+        s.plan_ = {1, blockPairs, helpers, true};
     }
 };
 

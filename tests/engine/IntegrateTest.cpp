@@ -297,13 +297,13 @@ TEST(IntegrateControlWord, TheCallersPrecisionAndRoundingDoNotCount) {
         asm volatile("fldcw %0" : : "m"(doubleUp));
         for (int helpers : {0, 1}) {
             CalculationState s = Make(kReciprocal);
-            if (helpers > 0) CalculationStateTesting::SetPlan(s, {1, 4, helpers});
+            if (helpers > 0) CalculationStateTesting::SetPlan(s, {1, 4, helpers, true});
             EXPECT_TRUE(SameBits(expected, s.Integrate(test::EpsLowest()))) << helpers;
             EXPECT_EQ(fpu::ControlWord(), StandardControlWord);
         }
         // The same sum under the word that Integrate sets, from that thread.
         CalculationState pole = Make(kPoleInside);
-        CalculationStateTesting::SetPlan(pole, {1, 4, 1});
+        CalculationStateTesting::SetPlan(pole, {1, 4, 1, true});
         {
             ControlWordScope scope(StandardControlWord);
             EXPECT_TRUE(SameBits(expectedLong, pole.SimpsonSum(1 << 12)));
