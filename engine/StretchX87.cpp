@@ -131,6 +131,58 @@ void KernelDoubles(const FastOperands* k, long double* x, long double* sum, long
                  : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
+// For a parallel sum of two threads over polynomials of doubles: the helper
+// evaluates the first point of every pair, [x, h] -> [x + 2h, h], storing
+// F(x + h)/G(x + h) at values[2j]; the caller takes that value and evaluates
+// the second point itself, [x, h, sum] -> [x + 2h, h, sum'].
+#define SIMPS_EVALUATE_ONLY                                                                   \
+    "fldl 0(%[k])\n\tfmul %%st(1), %%st\n\tfaddl 8(%[k])\n\tfmul %%st(1), %%st\n\t"         \
+    "faddl 16(%[k])\n\tfmul %%st(1), %%st\n\tfaddl 24(%[k])\n\t"                           \
+    "fldl 32(%[k])\n\tfmul %%st(2), %%st\n\tfaddl 40(%[k])\n\tfmul %%st(2), %%st\n\t"       \
+    "faddl 48(%[k])\n\tfmul %%st(2), %%st\n\tfaddl 56(%[k])\n\t"                           \
+    "fdivrp %%st, %%st(1)\n\t"
+
+void EvaluateFirstDoubles(const FastOperands* k, long double* x, long double h, Extended* values,
+                          std::int64_t pairs) {
+    static_assert(sizeof(Extended) == 16);
+    asm volatile("fldt %[h]\n\t"
+                 "fldt %[x]\n\t"
+                 ".p2align 4\n"
+                 "1:\n\t"
+                 "fadd %%st(1), %%st\n\t" SIMPS_EVALUATE_ONLY
+                 "fstpt (%[v])\n\t"
+                 "fadd %%st(1), %%st\n\t"
+                 "add $32, %[v]\n\t"
+                 "dec %[n]\n\t"
+                 "jnz 1b\n\t"
+                 "fstpt %[x]\n\t"
+                 "fstp %%st(0)\n\t"
+                 : [x] "+m"(*x), [n] "+r"(pairs), [v] "+r"(values)
+                 : [k] "r"(k), [h] "m"(h)
+                 : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+void SumSecondDoubles(const FastOperands* k, long double* x, long double* sum, long double h,
+                      const Extended* values, std::int64_t pairs) {
+    asm volatile("fldt %[s]\n\t"
+                 "fldt %[h]\n\t"
+                 "fldt %[x]\n\t"
+                 ".p2align 4\n"
+                 "1:\n\t"
+                 "fadd %%st(1), %%st\n\t"
+                 "fldt (%[v])\n\t"
+                 "fmuls 144(%[k])\n\t"
+                 "faddp %%st, %%st(3)\n\t" SIMPS_POINT("148") "add $32, %[v]\n\t"
+                 "dec %[n]\n\t"
+                 "jnz 1b\n\t"
+                 "fstpt %[x]\n\t"
+                 "fstp %%st(0)\n\t"
+                 "fstpt %[s]\n\t"
+                 : [x] "+m"(*x), [s] "+m"(*sum), [n] "+r"(pairs), [v] "+r"(values)
+                 : [k] "r"(k), [h] "m"(h)
+                 : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
 // --- Otherwise: the two points of a pair together, so that a rebuilt
 // coefficient serves both; a polynomial of doubles is still evaluated point by
 // point. h is read or rebuilt once per pair.
@@ -265,6 +317,23 @@ struct SplitIntegrand {
         d = d + k.Get<7, doublesG>();
         return n / d;
     }
+    // Two points at once, their operations interleaved for the unit to overlap.
+    void Two(long double x1, long double x2, long double& v1, long double& v2) const {
+        long double n1 = k.Get<0, doublesF>() * x1, n2 = k.Get<0, doublesF>() * x2;
+        n1 = n1 + k.Get<1, doublesF>(), n2 = n2 + k.Get<1, doublesF>();
+        n1 = n1 * x1, n2 = n2 * x2;
+        n1 = n1 + k.Get<2, doublesF>(), n2 = n2 + k.Get<2, doublesF>();
+        n1 = n1 * x1, n2 = n2 * x2;
+        n1 = n1 + k.Get<3, doublesF>(), n2 = n2 + k.Get<3, doublesF>();
+        long double d1 = k.Get<4, doublesG>() * x1, d2 = k.Get<4, doublesG>() * x2;
+        d1 = d1 + k.Get<5, doublesG>(), d2 = d2 + k.Get<5, doublesG>();
+        d1 = d1 * x1, d2 = d2 * x2;
+        d1 = d1 + k.Get<6, doublesG>(), d2 = d2 + k.Get<6, doublesG>();
+        d1 = d1 * x1, d2 = d2 * x2;
+        d1 = d1 + k.Get<7, doublesG>(), d2 = d2 + k.Get<7, doublesG>();
+        v1 = n1 / d1;
+        v2 = n2 / d2;
+    }
 };
 
 struct WholeIntegrand {
@@ -283,6 +352,10 @@ struct WholeIntegrand {
         g = g * x;
         g = g + t;
         return n / g;
+    }
+    void Two(long double x1, long double x2, long double& v1, long double& v2) const {
+        v1 = (*this)(x1);
+        v2 = (*this)(x2);
     }
 };
 
@@ -320,7 +393,21 @@ void SumWith(const F& integrand, long double h, Extended& x, Extended& sum, std:
     long double xs = ToX87(x), s = ToX87(sum);
     const long double four = 4.0L, two = 2.0L;
     if (share.count == 2 && share.index == 1) {  // own the even positions, take the odd ones
-        for (std::int64_t j = 0; j + 1 < points; j += 2) {
+        std::int64_t j = 0;
+        for (; j + 3 < points; j += 4) {
+            const long double x1 = xs + h;
+            const long double x2 = x1 + h;
+            const long double x3 = x2 + h;
+            const long double x4 = x3 + h;
+            xs = x4;
+            long double v2, v4;
+            integrand.Two(x2, x4, v2, v4);
+            s = ToX87(values[j]) * four + s;
+            s = v2 * two + s;
+            s = ToX87(values[j + 2]) * four + s;
+            s = v4 * two + s;
+        }
+        for (; j + 1 < points; j += 2) {
             xs = xs + h;
             s = ToX87(values[j]) * four + s;
             xs = xs + h;
@@ -425,11 +512,24 @@ void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
 }
 
 void Stretches::Evaluate(Extended& x, std::int64_t points, Share share, Extended* values) const {
+    if (kernel_ == 3 && share.count == 2 && share.index == 0 && points % 2 == 0 && points > 0) {
+        long double xs = ToX87(x);
+        EvaluateFirstDoubles(&Operands(backend_), &xs, ToX87(h_), values, points / 2);
+        x = FromX87(xs);
+        return;
+    }
     WithIntegrand(k_, backend_, kernel_,
                   [&](const auto& integrand) { EvaluateWith(integrand, ToX87(h_), x, points, share, values); });
 }
 
 void Stretches::Sum(Extended& x, Extended& sum, std::int64_t points, Share share, const Extended* values) const {
+    if (kernel_ == 3 && share.count == 2 && share.index == 1 && points % 2 == 0 && points > 0) {
+        long double xs = ToX87(x), s = ToX87(sum);
+        SumSecondDoubles(&Operands(backend_), &xs, &s, ToX87(h_), values, points / 2);
+        x = FromX87(xs);
+        sum = FromX87(s);
+        return;
+    }
     WithIntegrand(k_, backend_, kernel_, [&](const auto& integrand) {
         SumWith(integrand, ToX87(h_), x, sum, points, share, values);
     });

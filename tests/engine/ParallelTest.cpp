@@ -24,7 +24,7 @@ struct Plan {
     int helpers;
     std::int64_t blockPairs;
 };
-constexpr Plan kPlans[] = {{1, 1}, {1, 2}, {1, 16}, {2, 1}, {2, 4}, {3, 2}, {1, 4096}};
+constexpr Plan kPlans[] = {{1, 1}, {1, 2}, {1, 16}, {2, 1}, {2, 4}, {3, 2}, {1, 4096}, {2, 64}};
 
 CalculationState OneThread(const Inputs& in) {
     CalculationState s = in.Make();
@@ -56,7 +56,7 @@ TEST(ParallelSum, SameBitsAsOneThreadAcrossBlocks) {
             const Extended expected = OneThread(in).SimpsonSum(n);
             ASSERT_TRUE(SameBits(test::ReferenceSimpsonSum(in, n), expected)) << n;
             for (const Plan plan : kPlans) {
-                if (n > 4098 && plan.blockPairs < 4) continue;  // long sums: the bigger blocks suffice
+                if (n > 4098 && plan.blockPairs < 16) continue;  // long sums: the bigger blocks suffice
                 EXPECT_TRUE(SameBits(expected, Parallel(in, plan).SimpsonSum(n)))
                     << "round " << round << ", n = " << n << ", helpers " << plan.helpers << ", block "
                     << plan.blockPairs;
@@ -164,13 +164,13 @@ TEST(ParallelSum, HookOnTheCallingThreadAsOftenAsOnOne) {
 }
 
 TEST(ParallelSum, CancellingStopsEveryThread) {
-    // Blocks of four pairs: 2^16 blocks in the pass for 2^19. The hook sees
+    // Blocks of 64 pairs: 4096 blocks in the pass for 2^19. The hook sees
     // 4, 8, ..., 2^18 before each pass, 2^18 once inside its pass, 2^19 before
     // its pass; call 21 is the second inside it.
     for (int helpers : {1, 3}) {
         HookLog log;
         log.stopAt = 21;
-        CalculationState s = Parallel(kPoleInside, {helpers, 4});
+        CalculationState s = Parallel(kPoleInside, {helpers, 64});
         CalculationStateTesting::SetBound(s, 1 << 20);
         test::ExpectError<ECalculationCancelled>([&] { s.Integrate(test::EpsHundredth(), log.Hook()); },
                                                  "Calculation cancelled");
