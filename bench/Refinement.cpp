@@ -1,6 +1,9 @@
 // The whole bounded refinement of an integrand that never settles: a pole
 // inside [a, b] that no sample point hits, so every count up to 2^30 is
 // computed (about 2^31 evaluations) before EConvergenceError. One run each.
+// BM_PlainPoleAtZero is the same refinement as a plain x87 long double loop
+// without fault detection (where the x87 unit exists): the yardstick of
+// scripts/worst-case-bench.sh.
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +53,59 @@ void BM_PoleAtThreeTenths(benchmark::State& state) {
     volatile long double ten = 10;
     Run(state, 0, 1, -3 / ten);
 }
+
+#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
+// The plain loop: 1/x over [-1, 2], passes 4, 8, ..., 2^30, the difference
+// tested against eps "1e-2" as the engine does.
+[[gnu::noinline]] long double PlainSimpsonSum(std::int32_t n) {
+    const long double a = -1, b = 2;
+    auto f = [](long double x) {
+        long double num = 0 * x;
+        num = num + 0;
+        num = num * x;
+        num = num + 0;
+        num = num * x;
+        num = num + 1;
+        long double den = 0 * x;
+        den = den + 0;
+        den = den * x;
+        den = den + 1;
+        den = den * x;
+        den = den + 0;
+        return num / den;
+    };
+    long double sum = f(a);
+    sum = sum + f(b);
+    const long double h = (b - a) / static_cast<long double>(n);
+    long double x = a;
+    for (std::int32_t i = 1; i <= n - 1; ++i) {
+        x = x + h;
+        const long double w = (i % 2 == 1) ? 4.0L : 2.0L;
+        sum = f(x) * w + sum;
+    }
+    return (h * sum) * 0xAAAAAAAAAAAAAAABp-65L;
+}
+
+void BM_PlainPoleAtZero(benchmark::State& state) {
+    volatile long double eps = 0.01L;
+    std::int32_t last = 0;
+    for (auto _ : state) {
+        std::int32_t n = 4;
+        long double s = PlainSimpsonSum(n);
+        for (;;) {
+            const long double previous = s;
+            n = n + n;
+            s = PlainSimpsonSum(n);
+            if (eps > __builtin_fabsl(s - previous) || n >= simps::kMaxSubintervals) break;
+        }
+        last = n;
+    }
+    state.SetLabel("last count " + std::to_string(last));
+    state.counters["perEval"] = benchmark::Counter(Evaluations(), benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainPoleAtZero)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+#endif
 
 BENCHMARK(BM_PoleAtZero)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PoleAtThreeTenths)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -212,6 +212,11 @@ TEST(IntegrateBound, ConvergingAtTheBoundIsAResult) {
 }
 
 TEST(IntegrateBound, TheRealBoundIsReached) {
+#if SIMPS_CHECK_KERNELS
+    // About 2^30 evaluations, each stretch run twice, the second time checked
+    // operation by operation: many minutes. The optimised build runs it.
+    GTEST_SKIP() << "too long with the kernels cross-checked";
+#endif
     // The pass for 2^30 starts (the hook sees it), so the passes up to 2^29
     // found no agreement; cancelling there spares the last, longest pass.
     CalculationState s = Make(kPoleInside);
