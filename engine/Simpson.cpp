@@ -47,9 +47,10 @@ constexpr std::int64_t kStretchPairs = std::int64_t{1} << 16;
 // with this many blocks in flight.
 constexpr std::int64_t kBlockPairs = std::int64_t{1} << 12;
 constexpr int kRingBlocks = 4;
-// Below this many pairs starting and joining the helpers costs more than they
-// save (measured with bench_Simpson's thread-threshold table).
-constexpr std::int64_t kParallelMinPairs = std::int64_t{1} << 15;
+// Below this many pairs (one stretch) starting and joining the helpers costs
+// about as much as they save: bench_Simpson --threads-table put the crossing
+// between 2^16 and 2^17 points on this 2-core machine.
+constexpr std::int64_t kParallelMinPairs = kStretchPairs;
 
 #if SIMPS_CHECK_KERNELS
 constexpr bool kCheckKernels = true;
