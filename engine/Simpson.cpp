@@ -130,6 +130,7 @@ public:
           waitForHelpers_(plan.waitForHelpers),
           values_(static_cast<std::size_t>(kRingBlocks * 2 * plan.blockPairs)),
           helpers_(std::make_unique<Helper[]>(static_cast<std::size_t>(helpers))),
+          start_(run.x),
           next_{0, run.x} {
         // If a thread cannot be started, the ones already running are stopped
         // and joined and the error goes to the caller.
@@ -215,7 +216,7 @@ private:
         ControlWordScope scope(controlWord);
         Helper& helper = helpers_[static_cast<std::size_t>(w)];
         const Share share{w, threads_};
-        Extended x = run_.x;
+        Extended x = start_;  // run_.x is the caller's, moving
         for (std::int64_t b = 0; b < blocks_; ++b) {
             int consumed = consumed_.load(std::memory_order_acquire);
             while (b - consumed >= kRingBlocks) {
@@ -249,6 +250,7 @@ private:
     // directly (a pass has at most 2^29 blocks).
     std::atomic<int> consumed_{0};  // blocks the caller has added up
     std::atomic<bool> stop_{false};
+    const Extended start_;  // the abscissa before the first block
     std::mutex nextMutex_;
     Start next_;
     std::vector<std::jthread> workers_;  // last: joined before anything they use goes

@@ -19,12 +19,17 @@ using test::Fault;
 using test::Inputs;
 using test::SameBits;
 
-// Thread plans: helpers and pairs per block (every block size divides 2^16).
+// Thread plans: helpers and pairs per block (every block size divides 2^16);
+// the caller waits for the helpers' values unless `alone` lets it work a late
+// block by itself (then which blocks go through the helpers depends on timing).
 struct Plan {
     int helpers;
     std::int64_t blockPairs;
+    bool alone = false;
 };
-constexpr Plan kPlans[] = {{1, 1}, {1, 2}, {1, 16}, {2, 1}, {2, 4}, {3, 2}, {1, 4096}, {2, 64}};
+constexpr Plan kPlans[] = {{1, 1},    {1, 2},    {1, 16},         {2, 1},         {2, 4},
+                           {3, 2},    {1, 4096}, {2, 64},         {1, 16, true},  {1, 4096, true},
+                           {3, 8, true}};
 
 CalculationState OneThread(const Inputs& in) {
     CalculationState s = in.Make();
@@ -35,6 +40,7 @@ CalculationState OneThread(const Inputs& in) {
 CalculationState Parallel(const Inputs& in, Plan plan) {
     CalculationState s = in.Make();
     CalculationStateTesting::Parallel(s, plan.helpers, plan.blockPairs);
+    if (plan.alone) CalculationStateTesting::SetPlan(s, {1, plan.blockPairs, plan.helpers, false});
     return s;
 }
 
@@ -59,7 +65,7 @@ TEST(ParallelSum, SameBitsAsOneThreadAcrossBlocks) {
                 if (n > 4098 && plan.blockPairs < 16) continue;  // long sums: the bigger blocks suffice
                 EXPECT_TRUE(SameBits(expected, Parallel(in, plan).SimpsonSum(n)))
                     << "round " << round << ", n = " << n << ", helpers " << plan.helpers << ", block "
-                    << plan.blockPairs;
+                    << plan.blockPairs << (plan.alone ? ", alone" : "");
             }
         }
     }
@@ -113,7 +119,7 @@ TEST(ParallelSum, TheFirstFaultInTheDefinedOrderWins) {
         for (const Plan plan : kPlans) {
             CalculationState s = Parallel(fc.in, plan);
             EXPECT_STREQ(test::Name(fc.fault), test::Name(test::FaultOf([&] { s.SimpsonSum(64); })))
-                << "helpers " << plan.helpers << ", block " << plan.blockPairs;
+                << "helpers " << plan.helpers << ", block " << plan.blockPairs << (plan.alone ? ", alone" : "");
             test::ExpectCleanUnit();
         }
     }
@@ -125,7 +131,7 @@ TEST(ParallelSum, AFaultInALaterStretchAfterManyBlocks) {
     const Inputs poles[] = {{0, 1, 0, 0, 0, 1, 0, 0, 1, -0.75L}, {0, 1, 0, 0, 1, -0.75L, 0, 0, 1, -0.75L}};
     const Fault faults[] = {Fault::kZeroDivide, Fault::kInvalid};
     for (int i = 0; i < 2; ++i) {
-        for (const Plan plan : {Plan{1, 16}, Plan{2, 64}, Plan{1, 4096}}) {
+        for (const Plan plan : {Plan{1, 16}, Plan{2, 64}, Plan{1, 4096}, Plan{1, 64, true}}) {
             CalculationState s = Parallel(poles[i], plan);
             EXPECT_STREQ(test::Name(faults[i]), test::Name(test::FaultOf([&] { s.SimpsonSum(1 << 18); })));
             test::ExpectCleanUnit();
