@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,9 +45,11 @@ constexpr std::int64_t kStretchPairs = std::int64_t{1} << 16;
 
 // The parallel sum: blocks of this many pairs go between the threads (a block
 // of 2^12 pairs is 8192 values, 128 KiB, some tens of microseconds of work),
-// with this many blocks in flight.
+// with this many blocks in flight (1 MiB). A helper whose ring is full sleeps
+// until half of it is free again, so it is woken once per kRingBlocks / 2
+// blocks, not once per block.
 constexpr std::int64_t kBlockPairs = std::int64_t{1} << 12;
-constexpr int kRingBlocks = 4;
+constexpr int kRingBlocks = 8;
 // Below this many pairs (one stretch) starting and joining the helpers costs
 // about as much as they save: bench_Simpson --threads-table put the crossing
 // between 2^16 and 2^17 points on this 2-core machine.
@@ -181,8 +184,15 @@ public:
                 std::lock_guard<std::mutex> lock(nextMutex_);
                 next_ = {b + 1, run_.x};
             }
-            consumed_.store(static_cast<int>(b + 1), std::memory_order_release);
-            consumed_.notify_all();
+            // Stores and loads of consumed_ and wanted in sequential order: a
+            // helper that goes to sleep either sees this block or is woken.
+            consumed_.store(static_cast<int>(b + 1));
+            for (int w = 0; w < threads_ - 1; ++w) {
+                if (helpers_[static_cast<std::size_t>(w)].wanted.load() == b + 1) {
+                    consumed_.notify_all();
+                    break;
+                }
+            }
             if ((b + 1) % blocksPerStretch == 0 && b + 1 < blocks_) report();
         }
     }
@@ -190,10 +200,11 @@ public:
 private:
     struct alignas(64) Helper {
         std::atomic<int> done{0};  // 1 + the last block whose values it delivered
-        std::int64_t block[kRingBlocks] = {-1, -1, -1, -1};  // the block each slot's values belong to
-        std::uint16_t faults[kRingBlocks] = {};              // fault flags of each slot's block
+        std::atomic<int> wanted{0};  // while it sleeps: the count of consumed blocks it waits for
+        std::int64_t block[kRingBlocks];  // the block each slot's values belong to
+        std::uint16_t faults[kRingBlocks] = {};  // fault flags of each slot's block
+        Helper() { std::fill(std::begin(block), std::end(block), -1); }
     };
-    static_assert(kRingBlocks == 4);
 
     // Where the caller's next block starts.
     struct Start {
@@ -219,9 +230,12 @@ private:
         Extended x = start_;  // run_.x is the caller's, moving
         for (std::int64_t b = 0; b < blocks_; ++b) {
             int consumed = consumed_.load(std::memory_order_acquire);
-            while (b - consumed >= kRingBlocks) {
-                consumed_.wait(consumed, std::memory_order_acquire);
-                consumed = consumed_.load(std::memory_order_acquire);
+            if (b - consumed >= kRingBlocks) {
+                const int wanted = static_cast<int>(b - kRingBlocks / 2 + 1);
+                helper.wanted.store(wanted);
+                for (consumed = consumed_.load(); consumed < wanted; consumed = consumed_.load())
+                    consumed_.wait(consumed);
+                helper.wanted.store(0, std::memory_order_relaxed);
             }
             if (stop_.load(std::memory_order_acquire)) return;
             if (consumed > b) {  // the caller is ahead: start where it is
