@@ -69,8 +69,10 @@ public:
 private:
     Coefficients k_;
     Extended h_;
-    alignas(64) unsigned char backend_[kBackendBytes];
-    int kernel_ = -1;  // the backend's choice of loop for these operands
+    // The backend's own form of the operands and its choice of loop (unused
+    // by the portable backend).
+    [[maybe_unused]] alignas(64) unsigned char backend_[kBackendBytes];
+    [[maybe_unused]] int kernel_ = -1;
 };
 
 }  // namespace simps::engine
