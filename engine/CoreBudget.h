@@ -9,7 +9,7 @@
 // How a long Simpson value counts (CalculationState::SimpsonSum): its calling
 // thread is one core. If that thread holds no lease (the window's calculation,
 // simps-cli without --batch) the engine takes CoreLease(1) for it for the
-// length of the value; then it asks CoreLease(cores - 1) for helper threads
+// length of the value; then it asks CoreLease(min(cores - 1, 3)) for helper threads
 // and runs one helper per core granted, none when nothing is free. Leases are
 // taken per Simpson value, so a calculation picks up cores that other jobs
 // give back at its next doubling.

@@ -54,6 +54,10 @@ constexpr int kRingBlocks = 8;
 // about as much as they save: bench_Simpson --threads-table put the crossing
 // between 2^16 and 2^17 points on this 2-core machine.
 constexpr std::int64_t kParallelMinPairs = kStretchPairs;
+// Every thread steps the abscissa over every point and the caller adds every
+// value up, so beyond a few helpers those chains, not the evaluations, bound
+// the sum; more helpers would only take cores from other jobs.
+constexpr int kMaxHelpers = 3;
 
 #if SIMPS_CHECK_KERNELS
 constexpr bool kCheckKernels = true;
@@ -328,7 +332,7 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
             // unless it holds one already (a batch job), then borrows helpers.
             const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
             CoreLease self(CoreLease::HeldByThisThread() > 0 ? 0 : 1);
-            const int wanted = plan_.helpers >= 0 ? plan_.helpers : cores - 1;
+            const int wanted = plan_.helpers >= 0 ? plan_.helpers : std::min(cores - 1, kMaxHelpers);
             CoreLease helpers(plan_.helpers >= 0 ? 0 : wanted);
             const int count = plan_.helpers >= 0 ? plan_.helpers : helpers.count();
             if (count > 0) {
