@@ -435,6 +435,7 @@ void SumWith(const F& integrand, long double h, Extended& x, Extended& sum, std:
 
 // Loop choices in Stretches::kernel_ besides an index into kKernels.
 constexpr int kWhole = -1;  // some value does not split: plain long double from memory
+constexpr int kAllDoubles = 3;  // F's and G's coefficients doubles: KernelDoubles, h in a register
 
 const FastOperands& Operands(const unsigned char* backend) {
     return *reinterpret_cast<const FastOperands*>(backend);
@@ -487,14 +488,14 @@ Stretches::Stretches(const Coefficients& k, Extended h) : k_(k), h_(h) {
     const Kernel chosen = PrepareFast(k, h, *fast);
     kernel_ = kWhole;
     for (int i = 0; i < 8; ++i)
-        if (chosen == kKernels[i]) kernel_ = (chosen == KernelDoubles) ? 3 : i;
+        if (chosen == kKernels[i]) kernel_ = (chosen == KernelDoubles) ? kAllDoubles : i;
 }
 
 void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
     long double xs = ToX87(x), s = ToX87(sum);
     if (kernel_ != kWhole) {
         const FastOperands& fast = Operands(backend_);
-        const Kernel kernel = kernel_ == 3 ? KernelDoubles : kKernels[kernel_];
+        const Kernel kernel = kernel_ == kAllDoubles ? KernelDoubles : kKernels[kernel_];
         kernel(&fast, &xs, &s, ToX87(h_), pairs);
     } else {
         const WholeIntegrand integrand{ToX87(k_.c), ToX87(k_.d), ToX87(k_.e), ToX87(k_.f),
@@ -512,7 +513,7 @@ void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
 }
 
 void Stretches::Evaluate(Extended& x, std::int64_t points, Share share, Extended* values) const {
-    if (kernel_ == 3 && share.count == 2 && share.index == 0 && points % 2 == 0 && points > 0) {
+    if (kernel_ == kAllDoubles && share.count == 2 && share.index == 0 && points % 2 == 0 && points > 0) {
         long double xs = ToX87(x);
         EvaluateFirstDoubles(&Operands(backend_), &xs, ToX87(h_), values, points / 2);
         x = FromX87(xs);
@@ -523,7 +524,7 @@ void Stretches::Evaluate(Extended& x, std::int64_t points, Share share, Extended
 }
 
 void Stretches::Sum(Extended& x, Extended& sum, std::int64_t points, Share share, const Extended* values) const {
-    if (kernel_ == 3 && share.count == 2 && share.index == 1 && points % 2 == 0 && points > 0) {
+    if (kernel_ == kAllDoubles && share.count == 2 && share.index == 1 && points % 2 == 0 && points > 0) {
         long double xs = ToX87(x), s = ToX87(sum);
         SumSecondDoubles(&Operands(backend_), &xs, &s, ToX87(h_), values, points / 2);
         x = FromX87(xs);
