@@ -26,10 +26,13 @@ double Evaluations() {
     return total;
 }
 
-void Run(benchmark::State& state, long double a, long double b, long double t) {
+Extended Integer(std::int64_t n) { return Extended::FromInteger(n); }
+
+void Run(benchmark::State& state, Extended a, Extended b, Extended t) {
     // F = 1, G = x + t.
     CalculationState s;
-    s.a = a, s.b = b, s.c = 0, s.d = 0, s.e = 0, s.f = 1, s.p = 0, s.q = 0, s.r = 1, s.t = t;
+    s.a = a, s.b = b, s.c = Integer(0), s.d = Integer(0), s.e = Integer(0), s.f = Integer(1);
+    s.p = Integer(0), s.q = Integer(0), s.r = Integer(1), s.t = t;
     const Extended eps = Extended::FromBits(false, 0x3FF8, 0xA3D70A3D70A3D70A);  // "1e-2"
     std::string message;
     for (auto _ : state) {
@@ -40,18 +43,18 @@ void Run(benchmark::State& state, long double a, long double b, long double t) {
             message = e.Message();
         }
     }
-    state.SetLabel(message + ", last |S - S_prev| " + std::to_string(static_cast<double>(s.LastDifference().value())));
+    state.SetLabel(message + ", last count " + std::to_string(s.LastCount()));
     state.counters["perEval"] = benchmark::Counter(Evaluations(), benchmark::Counter::kIsIterationInvariantRate |
                                                                       benchmark::Counter::kInvert);
 }
 
 // 1/x over [-1, 2]: h = 3/n, the abscissae -1 + 3k/n are exact and never 0.
-void BM_PoleAtZero(benchmark::State& state) { Run(state, -1, 2, 0); }
+void BM_PoleAtZero(benchmark::State& state) { Run(state, Integer(-1), Integer(2), Integer(0)); }
 // 1/(x - 0.3) over [0, 1]: 0.3 is not a binary fraction, no abscissa k/n hits it,
 // and G's constant is not a double.
 void BM_PoleAtThreeTenths(benchmark::State& state) {
-    volatile long double ten = 10;
-    Run(state, 0, 1, -3 / ten);
+    simps::fpu::ClearFlags();
+    Run(state, Integer(0), Integer(1), Integer(-3) / Integer(10));
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
