@@ -59,46 +59,52 @@ void BM_PoleAtThreeTenths(benchmark::State& state) {
 
 #if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
 // The plain loop: 1/x over [-1, 2], passes 4, 8, ..., 2^30, the difference
-// tested against eps "1e-2" as the engine does.
-[[gnu::noinline]] long double PlainSimpsonSum(std::int32_t n) {
-    const long double a = -1, b = 2;
-    auto f = [](long double x) {
-        long double num = 0 * x;
-        num = num + 0;
-        num = num * x;
-        num = num + 0;
-        num = num * x;
-        num = num + 1;
-        long double den = 0 * x;
-        den = den + 0;
-        den = den * x;
-        den = den + 1;
-        den = den * x;
-        den = den + 0;
-        return num / den;
-    };
-    long double sum = f(a);
-    sum = sum + f(b);
-    const long double h = (b - a) / static_cast<long double>(n);
-    long double x = a;
-    for (std::int32_t i = 1; i <= n - 1; ++i) {
-        x = x + h;
-        const long double w = (i % 2 == 1) ? 4.0L : 2.0L;
-        sum = f(x) * w + sum;
+// tested against eps "1e-2" as the engine does. The coefficients are data read
+// at run time, as the engine's are.
+struct PlainPole {
+    long double a, b, c, d, e, f, p, q, r, t;
+
+    long double F(long double x) const {
+        long double n = c * x;
+        n = n + d;
+        n = n * x;
+        n = n + e;
+        n = n * x;
+        n = n + f;
+        long double g = p * x;
+        g = g + q;
+        g = g * x;
+        g = g + r;
+        g = g * x;
+        g = g + t;
+        return n / g;
     }
-    return (h * sum) * 0xAAAAAAAAAAAAAAABp-65L;
-}
+
+    [[gnu::noinline]] long double SimpsonSum(std::int32_t n) const {
+        long double sum = F(a);
+        sum = sum + F(b);
+        const long double h = (b - a) / static_cast<long double>(n);
+        long double x = a;
+        for (std::int32_t i = 1; i <= n - 1; ++i) {
+            x = x + h;
+            const long double w = (i % 2 == 1) ? 4.0L : 2.0L;
+            sum = F(x) * w + sum;
+        }
+        return (h * sum) * 0xAAAAAAAAAAAAAAABp-65L;
+    }
+};
 
 void BM_PlainPoleAtZero(benchmark::State& state) {
-    volatile long double eps = 0.01L;
+    volatile long double eps = 0.01L, zero = 0, one = 1;
+    const PlainPole plain{-one, 2 * one, zero, zero, zero, one, zero, zero, one, zero};
     std::int32_t last = 0;
     for (auto _ : state) {
         std::int32_t n = 4;
-        long double s = PlainSimpsonSum(n);
+        long double s = plain.SimpsonSum(n);
         for (;;) {
             const long double previous = s;
             n = n + n;
-            s = PlainSimpsonSum(n);
+            s = plain.SimpsonSum(n);
             if (eps > __builtin_fabsl(s - previous) || n >= simps::kMaxSubintervals) break;
         }
         last = n;
