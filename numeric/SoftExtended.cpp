@@ -346,7 +346,7 @@ inline Bits AddOrSubtract(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
     if (IsNaN(aKind) || IsNaN(bKind)) return PropagateNaN(a, aKind, b, bKind, flags);
     bool sign = SignOf(a) != SignOf(b);
     if (bKind == Kind::Zero && aKind != Kind::Zero && aKind != Kind::Infinity) {
-        flags |= kZeroDivide;  // a denormal dividend is not reported
+        flags |= kZeroDivide;  // the unit does not report a denormal dividend here
         return Infinity(sign);
     }
     if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
@@ -374,6 +374,33 @@ inline Bits AddOrSubtract(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
 // denormals count as exponent 1 (so pseudo-denormals equal their normal twins).
 inline std::int32_t OrderingExp(Bits x) { return ExpOf(x) == 0 ? 1 : ExpOf(x); }
 
+// Same sign, both finite non-zero or infinite: the order of the magnitudes, turned for negatives.
+inline Order CompareSameSign(bool sign, Bits a, Bits b) {
+    std::int32_t aExp = OrderingExp(a), bExp = OrderingExp(b);
+    if (aExp == bExp && a.significand == b.significand) return Order::Equal;
+    bool smaller = aExp != bExp ? aExp < bExp : a.significand < b.significand;
+    return smaller != sign ? Order::Less : Order::Greater;
+}
+
+[[gnu::noinline]] Order CompareSpecial(Bits a, Bits b, bool signalling, std::uint16_t& flags) {
+    Kind aKind = Classify(a), bKind = Classify(b);
+    if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
+        flags |= kInvalid;
+        return Order::Unordered;
+    }
+    if (IsNaN(aKind) || IsNaN(bKind)) {
+        if (signalling || aKind == Kind::SignallingNaN || bKind == Kind::SignallingNaN) flags |= kInvalid;
+        return Order::Unordered;
+    }
+    if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
+    if (aKind == Kind::Zero && bKind == Kind::Zero) return Order::Equal;
+    bool aSign = SignOf(a), bSign = SignOf(b);
+    if (aKind == Kind::Zero) return bSign ? Order::Greater : Order::Less;
+    if (bKind == Kind::Zero) return aSign ? Order::Less : Order::Greater;
+    if (aSign != bSign) return aSign ? Order::Less : Order::Greater;
+    return CompareSameSign(aSign, a, b);
+}
+
 }  // namespace
 
 Bits Add(Bits a, Bits b, std::uint16_t& flags) { return AddOrSubtract(a, b, false, flags); }
@@ -392,25 +419,10 @@ Bits Div(Bits a, Bits b, std::uint16_t& flags) {
 }
 
 Order Compare(Bits a, Bits b, bool signalling, std::uint16_t& flags) {
-    Kind aKind = Classify(a), bKind = Classify(b);
-    if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
-        flags |= kInvalid;
-        return Order::Unordered;
-    }
-    if (IsNaN(aKind) || IsNaN(bKind)) {
-        if (signalling || aKind == Kind::SignallingNaN || bKind == Kind::SignallingNaN) flags |= kInvalid;
-        return Order::Unordered;
-    }
-    if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
-    if (aKind == Kind::Zero && bKind == Kind::Zero) return Order::Equal;
-    bool aSign = SignOf(a), bSign = SignOf(b);
-    if (aKind == Kind::Zero) return bSign ? Order::Greater : Order::Less;
-    if (bKind == Kind::Zero) return aSign ? Order::Less : Order::Greater;
-    if (aSign != bSign) return aSign ? Order::Less : Order::Greater;
-    std::int32_t aExp = OrderingExp(a), bExp = OrderingExp(b);
-    if (aExp == bExp && a.significand == b.significand) return Order::Equal;
-    bool smaller = aExp != bExp ? aExp < bExp : a.significand < b.significand;
-    return smaller != aSign ? Order::Less : Order::Greater;
+    if (!(IsNormal(a) && IsNormal(b))) [[unlikely]]
+        return CompareSpecial(a, b, signalling, flags);
+    if (SignOf(a) != SignOf(b)) return SignOf(a) ? Order::Less : Order::Greater;
+    return CompareSameSign(SignOf(a), a, b);
 }
 
 Bits FromInteger(std::int64_t n) {
