@@ -156,15 +156,13 @@ TEST(SoftExtendedOnX87, FromIntegerMatchesFild) {
     }
 }
 
-class SoftDifferential : public ::testing::TestWithParam<Op> {};
-
-TEST_P(SoftDifferential, MatchesTheUnitBitForBit) {
-    const Op op = GetParam();
+// Runs `pairs` operand pairs from `seed` through the unit and the soft arithmetic.
+void CompareWithUnit(Op op, unsigned seed, std::uint64_t pairs) {
     X87 unit;
-    Operands operands(kDifferentialSeed + static_cast<unsigned>(op));
+    Operands operands(seed);
     int failures = 0;
     std::uint64_t raised[6] = {};
-    for (std::uint64_t i = 0; i < kDifferentialPairs && failures < 20; ++i) {
+    for (std::uint64_t i = 0; i < pairs && failures < 20; ++i) {
         Bits a, b;
         operands.Pair(op, i, a, b);
         Outcome expected = unit.Run(op, a, b);
@@ -181,10 +179,25 @@ TEST_P(SoftDifferential, MatchesTheUnitBitForBit) {
     const std::uint16_t reachable = op == Op::Div ? 0x3F : op == Op::Mul ? 0x3B : IsCompare(op) ? 0x03 : 0x2B;
     for (int f = 0; f < 6; ++f) {
         if ((reachable >> f) & 1) {
-            EXPECT_GT(raised[f], 1000u) << "flag " << (1 << f) << " was rarely raised";
+            EXPECT_GT(raised[f], pairs / 1000) << "flag " << (1 << f) << " was rarely raised";
         }
     }
 }
+
+class SoftDifferential : public ::testing::TestWithParam<Op> {};
+
+TEST_P(SoftDifferential, MatchesTheUnitBitForBit) {
+    CompareWithUnit(GetParam(), kDifferentialSeed + static_cast<unsigned>(GetParam()), kDifferentialPairs);
+}
+
+#if SIMPS_LONG_TESTS
+// 2^26 more pairs per operation from other seeds (about two minutes in all).
+TEST_P(SoftDifferential, LongSweepMatchesTheUnit) {
+    for (unsigned round = 1; round <= 4; ++round)
+        CompareWithUnit(GetParam(), kDifferentialSeed + 0x100u * round + static_cast<unsigned>(GetParam()),
+                        std::uint64_t{1} << 24);
+}
+#endif
 
 std::string OpName(const ::testing::TestParamInfo<Op>& info) { return kOpNames[static_cast<int>(info.param)]; }
 
