@@ -79,6 +79,17 @@ inline void ShiftRightJam(std::uint64_t& sig, std::uint64_t& sigExtra, std::uint
     }
 }
 
+// As ShiftRightJam from sigExtra = 0, shorter for the common count below 64.
+inline void ShiftRightIntoExtra(std::uint64_t& sig, std::uint64_t& sigExtra, std::uint32_t count) {
+    if (count < 64) [[likely]] {
+        sigExtra = sig << (64 - count);
+        sig >>= count;
+    } else {
+        sigExtra = 0;
+        ShiftRightJam(sig, sigExtra, count);
+    }
+}
+
 // a * b as hi:lo.
 inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
 #if defined(__SIZEOF_INT128__) && !defined(SIMPS_SOFT_PORTABLE)
@@ -172,7 +183,7 @@ inline Bits AddMagnitudes(bool sign, std::int32_t aExp, std::uint64_t aSig, std:
         std::swap(aSig, bSig);
     }
     std::uint64_t sigExtra = 0;
-    if (aExp != bExp) ShiftRightJam(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
+    if (aExp != bExp) ShiftRightIntoExtra(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
     std::uint64_t sig = aSig + bSig;
     if (sig < aSig) {
         sigExtra = (sig << 63) | (sigExtra >> 1) | (sigExtra & 1);
@@ -196,8 +207,8 @@ inline Bits SubtractMagnitudes(bool sign, std::int32_t aExp, std::uint64_t aSig,
         int shift = std::countl_zero(sig);
         return RoundPack(sign, aExp - shift, sig << shift, 0, flags);
     }
-    std::uint64_t sigExtra = 0;
-    ShiftRightJam(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
+    std::uint64_t sigExtra;
+    ShiftRightIntoExtra(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
     std::uint64_t lo = 0 - sigExtra;
     std::uint64_t sig = aSig - bSig - (sigExtra != 0 ? 1 : 0);
     if ((sig & kIntegerBit) == 0) {
