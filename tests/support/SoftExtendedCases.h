@@ -320,13 +320,16 @@ private:
                 if (Next() % 2) std::swap(a, b);
                 break;
             case 4: {  // exact ties at rounding
-                if (additive) {  // a ends in 1 or 0, b is half its last unit (or an odd multiple of it)
+                if (additive) {  // b is a half, quarter or eighth of a's last unit, or just above it
                     int exp = Between(1, 0x7FFE);
                     a = Signed(exp, Next() | kIntegerBit);
                     int shift = Between(64, 66);
                     b = Finite(exp - shift);
                     b.significand = kIntegerBit | (Next() % 2 ? 0 : (Next() >> 40) << 1 | kIntegerBit >> 1);
-                    if (exp - shift <= 0) b = Signed(0, std::uint64_t{1} << (63 + exp - shift > 0 ? 63 + exp - shift : 0));
+                    if (exp - shift <= 0) {  // the same fraction of a's unit as a denormal
+                        int bit = 62 + exp - shift;
+                        b = Signed(0, bit >= 0 ? std::uint64_t{1} << bit : 1);
+                    }
                 } else if (op == Op::Mul && Next() % 2) {
                     // Products just below the smallest normal: 2^127 - 2^63 + less than 2^62.
                     using U128 = unsigned __int128;
