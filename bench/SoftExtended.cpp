@@ -1,6 +1,8 @@
 // The software extended arithmetic against the x87 unit: nanoseconds per operation
 // over 1024 independent operand pairs (throughput), for each operation and a few
-// operand classes, plus one dependent chain (a cubic by Horner's rule, latency).
+// operand classes; plus a cubic by Horner's rule at 1024 points, as the integrand
+// evaluates it: six operations per point, each waiting for the one before (the
+// unit overlaps the chains of neighbouring points far better than calls can).
 // At the end a table gives soft ns/op, x87 ns/op and their ratio (CPU time, best of
 // the repetitions: run with --benchmark_repetitions=5 on a busy machine).
 // Where there is no x87 unit only the soft side runs.
