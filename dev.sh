@@ -63,7 +63,7 @@ case "${1:-}" in
         build build/release "${RELEASE[@]}"
         check build/release
         step "AddressSanitizer + UndefinedBehaviorSanitizer build"
-        build build/asan -DSIMPS_SANITIZE=ON -DSIMPS_BENCH=OFF
+        build build/asan -DSIMPS_SANITIZE=ON -DSIMPS_CHECK_KERNELS=ON -DSIMPS_BENCH=OFF
         (
             export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
             export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -79,6 +79,17 @@ inline void ShiftRightJam(std::uint64_t& sig, std::uint64_t& sigExtra, std::uint
     }
 }
 
+// As ShiftRightJam from sigExtra = 0, shorter for the common count below 64.
+inline void ShiftRightIntoExtra(std::uint64_t& sig, std::uint64_t& sigExtra, std::uint32_t count) {
+    if (count < 64) [[likely]] {
+        sigExtra = sig << (64 - count);
+        sig >>= count;
+    } else {
+        sigExtra = 0;
+        ShiftRightJam(sig, sigExtra, count);
+    }
+}
+
 // a * b as hi:lo.
 inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
 #if defined(__SIZEOF_INT128__) && !defined(SIMPS_SOFT_PORTABLE)
@@ -172,7 +183,7 @@ inline Bits AddMagnitudes(bool sign, std::int32_t aExp, std::uint64_t aSig, std:
         std::swap(aSig, bSig);
     }
     std::uint64_t sigExtra = 0;
-    if (aExp != bExp) ShiftRightJam(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
+    if (aExp != bExp) ShiftRightIntoExtra(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
     std::uint64_t sig = aSig + bSig;
     if (sig < aSig) {
         sigExtra = (sig << 63) | (sigExtra >> 1) | (sigExtra & 1);
@@ -196,8 +207,8 @@ inline Bits SubtractMagnitudes(bool sign, std::int32_t aExp, std::uint64_t aSig,
         int shift = std::countl_zero(sig);
         return RoundPack(sign, aExp - shift, sig << shift, 0, flags);
     }
-    std::uint64_t sigExtra = 0;
-    ShiftRightJam(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
+    std::uint64_t sigExtra;
+    ShiftRightIntoExtra(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
     std::uint64_t lo = 0 - sigExtra;
     std::uint64_t sig = aSig - bSig - (sigExtra != 0 ? 1 : 0);
     if ((sig & kIntegerBit) == 0) {
@@ -346,7 +357,7 @@ inline Bits AddOrSubtract(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
     if (IsNaN(aKind) || IsNaN(bKind)) return PropagateNaN(a, aKind, b, bKind, flags);
     bool sign = SignOf(a) != SignOf(b);
     if (bKind == Kind::Zero && aKind != Kind::Zero && aKind != Kind::Infinity) {
-        flags |= kZeroDivide;  // a denormal dividend is not reported
+        flags |= kZeroDivide;  // the unit does not report a denormal dividend here
         return Infinity(sign);
     }
     if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
@@ -374,6 +385,33 @@ inline Bits AddOrSubtract(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
 // denormals count as exponent 1 (so pseudo-denormals equal their normal twins).
 inline std::int32_t OrderingExp(Bits x) { return ExpOf(x) == 0 ? 1 : ExpOf(x); }
 
+// Same sign, both finite non-zero or infinite: the order of the magnitudes, turned for negatives.
+inline Order CompareSameSign(bool sign, Bits a, Bits b) {
+    std::int32_t aExp = OrderingExp(a), bExp = OrderingExp(b);
+    if (aExp == bExp && a.significand == b.significand) return Order::Equal;
+    bool smaller = aExp != bExp ? aExp < bExp : a.significand < b.significand;
+    return smaller != sign ? Order::Less : Order::Greater;
+}
+
+[[gnu::noinline]] Order CompareSpecial(Bits a, Bits b, bool signalling, std::uint16_t& flags) {
+    Kind aKind = Classify(a), bKind = Classify(b);
+    if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
+        flags |= kInvalid;
+        return Order::Unordered;
+    }
+    if (IsNaN(aKind) || IsNaN(bKind)) {
+        if (signalling || aKind == Kind::SignallingNaN || bKind == Kind::SignallingNaN) flags |= kInvalid;
+        return Order::Unordered;
+    }
+    if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
+    if (aKind == Kind::Zero && bKind == Kind::Zero) return Order::Equal;
+    bool aSign = SignOf(a), bSign = SignOf(b);
+    if (aKind == Kind::Zero) return bSign ? Order::Greater : Order::Less;
+    if (bKind == Kind::Zero) return aSign ? Order::Less : Order::Greater;
+    if (aSign != bSign) return aSign ? Order::Less : Order::Greater;
+    return CompareSameSign(aSign, a, b);
+}
+
 }  // namespace
 
 Bits Add(Bits a, Bits b, std::uint16_t& flags) { return AddOrSubtract(a, b, false, flags); }
@@ -392,25 +430,10 @@ Bits Div(Bits a, Bits b, std::uint16_t& flags) {
 }
 
 Order Compare(Bits a, Bits b, bool signalling, std::uint16_t& flags) {
-    Kind aKind = Classify(a), bKind = Classify(b);
-    if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
-        flags |= kInvalid;
-        return Order::Unordered;
-    }
-    if (IsNaN(aKind) || IsNaN(bKind)) {
-        if (signalling || aKind == Kind::SignallingNaN || bKind == Kind::SignallingNaN) flags |= kInvalid;
-        return Order::Unordered;
-    }
-    if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
-    if (aKind == Kind::Zero && bKind == Kind::Zero) return Order::Equal;
-    bool aSign = SignOf(a), bSign = SignOf(b);
-    if (aKind == Kind::Zero) return bSign ? Order::Greater : Order::Less;
-    if (bKind == Kind::Zero) return aSign ? Order::Less : Order::Greater;
-    if (aSign != bSign) return aSign ? Order::Less : Order::Greater;
-    std::int32_t aExp = OrderingExp(a), bExp = OrderingExp(b);
-    if (aExp == bExp && a.significand == b.significand) return Order::Equal;
-    bool smaller = aExp != bExp ? aExp < bExp : a.significand < b.significand;
-    return smaller != aSign ? Order::Less : Order::Greater;
+    if (!(IsNormal(a) && IsNormal(b))) [[unlikely]]
+        return CompareSpecial(a, b, signalling, flags);
+    if (SignOf(a) != SignOf(b)) return SignOf(a) ? Order::Less : Order::Greater;
+    return CompareSameSign(SignOf(a), a, b);
 }
 
 Bits FromInteger(std::int64_t n) {

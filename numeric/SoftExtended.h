@@ -8,6 +8,19 @@
 // and the unsupported encodings (unnormals, pseudo-infinities, pseudo-NaNs),
 // which are invalid operands and give the real indefinite.
 //
+// What the unit does, and so these functions do, where IEEE 754 leaves a choice:
+// - an unsupported operand gives the real indefinite (sign 1, exponent 0x7FFF,
+//   significand 0xC000000000000000) and invalid, even beside a NaN;
+// - of two NaNs a quiet one wins over a signalling one, else the larger significand,
+//   else the positive one; the NaN comes out quieted, with its own sign (also as
+//   the subtrahend); NaN operands raise no denormal flag;
+// - denormal (0x02) is raised for a denormal or pseudo-denormal operand unless a
+//   NaN or an unsupported operand settles the result, or a finite dividend meets a
+//   zero divisor (zero divide only);
+// - underflow (0x10) means tiny and inexact, tiny meaning below 2^-16382 after
+//   rounding to 64 bits with an unbounded exponent;
+// - an exact zero sum of opposite signs is +0.
+//
 // No long double and no floating-point instruction: the same results on every
 // machine.
 

@@ -156,177 +156,13 @@ TEST(SoftExtendedOnX87, FromIntegerMatchesFild) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Operand pairs: half random 80-bit patterns over every encoding class, half
-// chosen where rounding, cancellation and the range limits are hard.
-
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-
-class Operands {
-public:
-    explicit Operands(std::uint64_t seed) : rng_(seed) {}
-
-    void Pair(Op op, std::uint64_t index, Bits& a, Bits& b) {
-        if (index % 2 == 0) {
-            a = AnyEncoding();
-            b = AnyEncoding();
-        } else {
-            Chosen(op, a, b);
-        }
-    }
-
-private:
-    std::uint64_t Next() { return rng_(); }
-    int Sign() { return static_cast<int>(Next() & 1); }
-    int Between(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1)); }
-
-    // Random significand bits, or few set bits, or long runs of ones: the shapes
-    // that reach carries, ties and sticky bits.
-    std::uint64_t Significand() {
-        switch (Next() % 4) {
-            case 0: {
-                std::uint64_t s = 0;
-                for (int n = Between(1, 3); n > 0; --n) s |= std::uint64_t{1} << (Next() % 64);
-                return s;
-            }
-            case 1: {
-                int from = Between(0, 63), to = Between(from, 63);
-                std::uint64_t run = (to - from == 63) ? ~std::uint64_t{0} : ((std::uint64_t{1} << (to - from + 1)) - 1);
-                return (run << from) ^ (Next() % 16 == 0 ? std::uint64_t{1} << (Next() % 64) : 0);
-            }
-            default: return Next();
-        }
-    }
-    Bits Normal(int exp) { return B(Sign(), static_cast<std::uint16_t>(exp), Significand() | kIntegerBit); }
-
-    Bits AnyEncoding() {
-        switch (Next() % 16) {
-            case 0: return B(Sign(), 0, 0);                                         // zero
-            case 1: return B(Sign(), 0, Significand() & ~kIntegerBit);              // denormal
-            case 2: return B(Sign(), 0, Significand() | kIntegerBit);               // pseudo-denormal
-            case 3: return Normal(Between(1, 0x7FFE));
-            case 4: return Normal(Between(1, 70));                                  // low normals
-            case 5: return Normal(Between(0x7FFE - 70, 0x7FFE));                    // high normals
-            case 6: return Normal(Between(0x3FFF - 80, 0x3FFF + 80));               // ordinary magnitudes
-            case 7: return B(Sign(), 0x7FFF, kIntegerBit);                          // infinity
-            case 8: return B(Sign(), 0x7FFF, Significand() | kIntegerBit | (kIntegerBit >> 1));  // quiet NaN
-            case 9: {                                                               // signalling NaN
-                std::uint64_t s = (Significand() | kIntegerBit) & ~(kIntegerBit >> 1);
-                return B(Sign(), 0x7FFF, s == kIntegerBit ? s | 1 : s);
-            }
-            case 10: return B(1, 0x7FFF, 0xC000000000000000);                      // real indefinite
-            case 11: return B(Sign(), static_cast<std::uint16_t>(Between(1, 0x7FFE)), Significand() & ~kIntegerBit);  // unnormal
-            case 12: return B(Sign(), 0x7FFF, Next() % 4 == 0 ? 0 : Significand() & ~kIntegerBit);  // pseudo-inf/NaN
-            default: return Bits{Next(), static_cast<std::uint16_t>(Next())};        // any bits
-        }
-    }
-
-    // A finite operand with the given biased exponent (clamped; 0 gives a denormal).
-    Bits Finite(int exp) {
-        if (exp <= 0) return B(Sign(), 0, Significand() & ~kIntegerBit);
-        return Normal(exp > 0x7FFE ? 0x7FFE : exp);
-    }
-
-    void Chosen(Op op, Bits& a, Bits& b) {
-        const bool additive = op == Op::Add || op == Op::Sub || IsCompare(op);
-        switch (Next() % 7) {
-            case 0: {  // near each other: cancellation, equal values, neighbours
-                a = Finite(Between(0, 0x7FFE));
-                int exp = a.signExponent & 0x7FFF;
-                b = Finite(exp + Between(-3, 3) + (Next() % 4 == 0 ? Between(-70, 70) : 0));
-                if (Next() % 2) b.significand = a.significand + static_cast<std::uint64_t>(Between(-4, 4));
-                if (Next() % 4 == 0) b.signExponent = static_cast<std::uint16_t>(a.signExponent ^ (Sign() << 15));
-                break;
-            }
-            case 1: {  // results near overflow
-                if (additive) {  // mostly magnitudes that add up
-                    a = Finite(0x7FFE - Between(0, 2));
-                    b = Finite(0x7FFE - (Next() % 2 ? Between(0, 2) : Between(60, 70)));
-                    if (Next() % 4 == 0) a.significand = ~std::uint64_t{0};
-                    int sign = (a.signExponent >> 15) ^ (op == Op::Sub ? 1 : 0) ^ (Next() % 4 == 0 ? 1 : 0);
-                    b.signExponent = static_cast<std::uint16_t>((b.signExponent & 0x7FFF) | (sign << 15));
-                } else {
-                    int exp = Between(0x3FFF, 0x7FFE);
-                    a = Finite(exp);
-                    int target = 0x7FFE + Between(-2, 1);
-                    b = Finite(op == Op::Mul ? target - exp + 0x3FFF : exp - target + 0x3FFF);
-                }
-                break;
-            }
-            case 2: {  // results near and below the normal range
-                if (additive) {
-                    a = Finite(Between(0, 3));
-                    b = Finite(Between(0, 70));
-                } else {
-                    int exp = Between(1, 0x3FFF + 70);
-                    a = Finite(exp);
-                    int target = Between(-70, 3);
-                    b = Finite(op == Op::Mul ? target - exp + 0x3FFF : exp - target + 0x3FFF);
-                }
-                break;
-            }
-            case 3:  // among denormals and pseudo-denormals
-                a = B(Sign(), 0, Significand() & (Next() % 4 ? ~kIntegerBit : ~std::uint64_t{0}));
-                b = B(Sign(), 0, Significand() & (Next() % 4 ? ~kIntegerBit : ~std::uint64_t{0}));
-                if (Next() % 2) b = Finite(Between(1, 0x3FFF + 70));
-                if (Next() % 2) std::swap(a, b);
-                break;
-            case 4: {  // exact ties at rounding
-                if (additive) {  // a ends in 1 or 0, b is half its last unit (or an odd multiple of it)
-                    int exp = Between(1, 0x7FFE);
-                    a = B(Sign(), static_cast<std::uint16_t>(exp), Next() | kIntegerBit);
-                    int shift = Between(64, 66);
-                    b = Finite(exp - shift);
-                    b.significand = kIntegerBit | (Next() % 2 ? 0 : (Next() >> 40) << 1 | kIntegerBit >> 1);
-                    if (exp - shift <= 0) b = B(Sign(), 0, std::uint64_t{1} << (63 + exp - shift > 0 ? 63 + exp - shift : 0));
-                } else if (op == Op::Mul && Next() % 2) {
-                    // Products just below the smallest normal: 2^127 - 2^63 + less than 2^62.
-                    using U128 = unsigned __int128;
-                    const U128 low = (U128{1} << 127) - (U128{1} << 63) + 1;
-                    std::uint64_t x = Next() | kIntegerBit, y = static_cast<std::uint64_t>((low + x - 1) / x);
-                    a = B(Sign(), 1, x);
-                    b = B(Sign(), static_cast<std::uint16_t>(0x3FFE + Between(-1, 1)), y);
-                } else if (op == Op::Mul) {  // odd 33-bit significands: 65- or 66-bit products
-                    std::uint64_t x = (Next() >> 31) | (std::uint64_t{1} << 32) | 1;
-                    std::uint64_t y = (Next() >> 31) | (std::uint64_t{1} << 32) | 1;
-                    int exp = Between(0x3FFF - 8, 0x3FFF + 8);
-                    a = B(Sign(), static_cast<std::uint16_t>(exp), x << 31);
-                    b = B(Sign(), static_cast<std::uint16_t>(Next() % 2 ? 0x3FFF : Between(0x3FFF - exp - 66, 0x3FFF - exp)), y << 31);
-                } else {  // power-of-two divisor taking the quotient into the denormals
-                    a = Finite(Between(1, 80));
-                    b = B(Sign(), static_cast<std::uint16_t>(Between(0x3FFF, 0x3FFF + 80)), kIntegerBit);
-                }
-                break;
-            }
-            case 5: {  // specials against each other: NaNs of one significand, either sign or kind
-                a = AnyEncoding();
-                b = Next() % 2 ? a : AnyEncoding();
-                if (Next() % 2) b.signExponent ^= 0x8000;
-                if (Next() % 2) b.significand ^= kIntegerBit >> 1;
-                if (Next() % 4 == 0) b.significand ^= 1;
-                break;
-            }
-            default:  // specials against ordinary values
-                a = AnyEncoding();
-                b = Finite(Next() % 2 ? Between(0x3FFF - 4, 0x3FFF + 4) : Between(0, 3));
-                if (Next() % 2) std::swap(a, b);
-                break;
-        }
-    }
-
-    std::mt19937_64 rng_;
-};
-
-class SoftDifferential : public ::testing::TestWithParam<Op> {};
-
-TEST_P(SoftDifferential, MatchesTheUnitBitForBit) {
-    const Op op = GetParam();
+// Runs `pairs` operand pairs from `seed` through the unit and the soft arithmetic.
+void CompareWithUnit(Op op, unsigned seed, std::uint64_t pairs) {
     X87 unit;
-    Operands operands(0x50F7'0000u + static_cast<unsigned>(op));
-    constexpr std::uint64_t kPairs = 1 << 20;
+    Operands operands(seed);
     int failures = 0;
     std::uint64_t raised[6] = {};
-    for (std::uint64_t i = 0; i < kPairs && failures < 20; ++i) {
+    for (std::uint64_t i = 0; i < pairs && failures < 20; ++i) {
         Bits a, b;
         operands.Pair(op, i, a, b);
         Outcome expected = unit.Run(op, a, b);
@@ -343,10 +179,25 @@ TEST_P(SoftDifferential, MatchesTheUnitBitForBit) {
     const std::uint16_t reachable = op == Op::Div ? 0x3F : op == Op::Mul ? 0x3B : IsCompare(op) ? 0x03 : 0x2B;
     for (int f = 0; f < 6; ++f) {
         if ((reachable >> f) & 1) {
-            EXPECT_GT(raised[f], 1000u) << "flag " << (1 << f) << " was rarely raised";
+            EXPECT_GT(raised[f], pairs / 1000) << "flag " << (1 << f) << " was rarely raised";
         }
     }
 }
+
+class SoftDifferential : public ::testing::TestWithParam<Op> {};
+
+TEST_P(SoftDifferential, MatchesTheUnitBitForBit) {
+    CompareWithUnit(GetParam(), kDifferentialSeed + static_cast<unsigned>(GetParam()), kDifferentialPairs);
+}
+
+#if SIMPS_LONG_TESTS
+// 2^26 more pairs per operation from other seeds (about two minutes in all).
+TEST_P(SoftDifferential, LongSweepMatchesTheUnit) {
+    for (unsigned round = 1; round <= 4; ++round)
+        CompareWithUnit(GetParam(), kDifferentialSeed + 0x100u * round + static_cast<unsigned>(GetParam()),
+                        std::uint64_t{1} << 24);
+}
+#endif
 
 std::string OpName(const ::testing::TestParamInfo<Op>& info) { return kOpNames[static_cast<int>(info.param)]; }
 
