@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
@@ -116,7 +115,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     const QString file = ProgramFilePath(QString::fromLocal8Bit(argv[0]));
     title_ = ApplicationTitleFromPath(file);
     setApplicationName(title_);
-    setDesktopFileName(QFileInfo(file).completeBaseName());
+    setDesktopFileName(QStringLiteral(SIMPS_APP_ID));  // the desktop entry: name and icon
     setQuitOnLastWindowClosed(false);
     // "MS Sans Serif" is not on Linux. Prefer a sans serif of Arial's metrics,
     // close to its widths, over fontconfig's general default, so that captions
