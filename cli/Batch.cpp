@@ -1,0 +1,230 @@
+#include "cli/Batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <stop_token>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "cli/Answer.h"
+#include "cli/Io.h"
+#include "engine/CoreBudget.h"
+#include "numeric/Errors.h"
+#include "numeric/Fpu.h"
+
+namespace simps::cli {
+
+namespace {
+
+// Input text and answers held at once, beyond a single line that is larger.
+constexpr std::size_t kWindowBytes = std::size_t{8} << 20;
+
+// One input line on its way to the output.
+struct Pending {
+    std::string line;  // freed once its answer is done
+    bool tooLong = false;
+    bool done = false;
+    std::string answer;
+};
+
+// The main thread reads lines into a bounded window; job threads take them in
+// order and calculate; the writer thread writes the window's finished head.
+class Pipeline {
+public:
+    explicit Pipeline(const BatchOptions& options)
+        : options_(options), maxLines_(32 * static_cast<std::size_t>(options.jobs)) {}
+
+    int Run();
+
+private:
+    void Read();
+    void Work();
+    void Write();
+    std::string Answer(const Pending& item, ProgressHook hook) const;
+
+    const BatchOptions options_;
+    const std::size_t maxLines_;
+
+    std::mutex mutex_;
+    std::condition_variable_any space_;     // the reader waits for room in the window
+    std::condition_variable_any work_;      // jobs wait for a line to calculate
+    std::condition_variable_any finished_;  // the writer waits for the head's answer
+    std::deque<Pending> window_;
+    std::size_t taken_ = 0;  // lines at the window's head that a job has taken
+    std::size_t bytes_ = 0;  // text held in the window
+    bool inputEnded_ = false;
+    bool readerWaiting_ = false;
+    int readError_ = 0;
+
+    std::stop_source stop_;  // requested when the output fails: everything ends
+    Wakeup wakeup_;
+    Output out_{STDOUT_FILENO};
+};
+
+int Pipeline::Run() {
+    std::stop_callback wake(stop_.get_token(), [this] { wakeup_.Signal(); });
+    {
+        std::vector<std::jthread> threads;
+        try {
+            threads.reserve(static_cast<std::size_t>(options_.jobs) + 1);
+            threads.emplace_back([this] { Write(); });
+            for (int i = 0; i < options_.jobs; ++i) threads.emplace_back([this] { Work(); });
+        } catch (...) {
+            stop_.request_stop();
+            throw;
+        }
+        Read();
+    }
+    const bool written = out_.Close();
+    if (readError_ != 0) ReportSystemError("cannot read standard input", readError_);
+    if (!written) ReportSystemError("cannot write standard output", out_.error());
+    return readError_ == 0 && written ? 0 : 1;
+}
+
+void Pipeline::Read() {
+    LineReader reader(STDIN_FILENO, wakeup_, [this](bool waiting) {
+        {
+            std::lock_guard lock(mutex_);
+            readerWaiting_ = waiting;
+        }
+        if (waiting) finished_.notify_one();
+    });
+    const std::stop_token stop = stop_.get_token();
+    for (;;) {
+        Pending item;
+        const LineReader::Result result = reader.Next(item.line);
+        if (result != LineReader::Result::Line && result != LineReader::Result::TooLong) {
+            if (result == LineReader::Result::Error) readError_ = reader.error();
+            break;
+        }
+        item.tooLong = result == LineReader::Result::TooLong;
+        const std::size_t size = item.line.size();
+        {
+            std::unique_lock lock(mutex_);
+            space_.wait(lock, stop, [&] {
+                return window_.empty() || (window_.size() < maxLines_ && bytes_ + size <= kWindowBytes);
+            });
+            if (stop.stop_requested()) return;
+            bytes_ += size;
+            window_.push_back(std::move(item));
+        }
+        work_.notify_one();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        inputEnded_ = true;
+    }
+    work_.notify_all();
+    finished_.notify_all();
+}
+
+std::string Pipeline::Answer(const Pending& item, ProgressHook hook) const {
+    if (item.tooLong) return TooLongAnswer();
+    try {
+        return BatchAnswer(item.line, options_.verbose, hook);
+    } catch (const std::bad_alloc&) {
+        return "error: " + OutOfMemoryError().Message() + ".\n";
+    }
+}
+
+void Pipeline::Work() {
+    ResetFpu();
+    std::stop_token stop = stop_.get_token();
+    // A calculation under way when the output fails is abandoned.
+    const ProgressHook hook{[](void* context, std::int32_t) {
+                                return !static_cast<const std::stop_token*>(context)->stop_requested();
+                            },
+                            &stop};
+    for (;;) {
+        Pending* item;
+        {
+            std::unique_lock lock(mutex_);
+            work_.wait(lock, stop, [this] { return taken_ < window_.size() || inputEnded_; });
+            if (stop.stop_requested() || taken_ == window_.size()) return;
+            item = &window_[taken_++];  // stays put: the writer removes only finished lines
+        }
+        std::string answer;
+        {
+            CoreLease lease(1);
+            answer = Answer(*item, hook);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            bytes_ = bytes_ - item->line.size() + answer.size();
+            std::string().swap(item->line);
+            item->answer = std::move(answer);
+            item->done = true;
+        }
+        finished_.notify_one();
+        space_.notify_one();
+    }
+}
+
+void Pipeline::Write() {
+    const std::stop_token stop = stop_.get_token();
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        while (!window_.empty() && window_.front().done) {
+            std::string answer = std::move(window_.front().answer);
+            bytes_ -= answer.size();
+            window_.pop_front();
+            --taken_;
+            lock.unlock();
+            space_.notify_one();
+            out_.Append(answer);
+            if (terminal) out_.Flush();
+            if (out_.failed()) {
+                stop_.request_stop();
+                return;
+            }
+            lock.lock();
+        }
+        if (inputEnded_ && window_.empty()) return;
+        // Nothing to write until more input comes: what is written must reach
+        // the reader of the output now.
+        if (out_.pending() && (readerWaiting_ || inputEnded_)) {
+            lock.unlock();
+            if (!out_.Flush()) {
+                stop_.request_stop();
+                return;
+            }
+            lock.lock();
+            continue;
+        }
+        finished_.wait(lock, stop, [this] {
+            return (!window_.empty() && window_.front().done) || (inputEnded_ && window_.empty()) ||
+                   (out_.pending() && readerWaiting_);
+        });
+        if (stop.stop_requested()) return;
+    }
+}
+
+}  // namespace
+
+int DefaultJobs() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxJobs);
+}
+
+int RunBatch(const BatchOptions& options) {
+    try {
+        Pipeline pipeline(options);
+        return pipeline.Run();
+    } catch (const std::system_error& e) {
+        ReportSystemError("cannot start the batch", e.code().value());
+    } catch (const std::bad_alloc&) {
+        ReportSystemError("cannot start the batch", ENOMEM);
+    }
+    return 1;
+}
+
+}  // namespace simps::cli
