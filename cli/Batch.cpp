@@ -38,10 +38,16 @@ struct Pending {
 
 // The main thread reads lines into a bounded window; job threads take them in
 // order and calculate; the writer thread writes the window's finished head.
+// Threads are woken only when there is something worth doing: the writer when
+// its output must go out now (the reader waits for input, the input has ended,
+// standard output is a terminal) or when half the window is done; the reader
+// when the writer has made room.
 class Pipeline {
 public:
     explicit Pipeline(const BatchOptions& options)
-        : options_(options), maxLines_(32 * static_cast<std::size_t>(options.jobs)) {}
+        : options_(options),
+          maxLines_(32 * static_cast<std::size_t>(options.jobs)),
+          terminal_(::isatty(STDOUT_FILENO) == 1) {}
 
     int Run();
 
@@ -51,18 +57,34 @@ private:
     void Write();
     std::string Answer(const Pending& item, ProgressHook hook) const;
 
+    // Under mutex_.
+    bool FlushDue() const { return readerWaiting_ || inputEnded_ || terminal_; }
+    bool HasRoom(std::size_t size) const {
+        return window_.empty() || (window_.size() < maxLines_ && bytes_ + size <= kWindowBytes);
+    }
+    bool WriterHasWork() const {
+        if (window_.empty()) return inputEnded_ || (unflushed_ && FlushDue());
+        if (!window_.front().done) return unflushed_ && FlushDue();
+        return FlushDue() || 2 * done_ >= maxLines_ || (spaceWanted_ && 2 * done_ >= window_.size());
+    }
+
     const BatchOptions options_;
     const std::size_t maxLines_;
+    const bool terminal_;
 
     std::mutex mutex_;
     std::condition_variable_any space_;     // the reader waits for room in the window
     std::condition_variable_any work_;      // jobs wait for a line to calculate
-    std::condition_variable_any finished_;  // the writer waits for the head's answer
+    std::condition_variable_any finished_;  // the writer waits for WriterHasWork
     std::deque<Pending> window_;
     std::size_t taken_ = 0;  // lines at the window's head that a job has taken
+    std::size_t done_ = 0;   // lines in the window whose answer is done
     std::size_t bytes_ = 0;  // text held in the window
+    int idleJobs_ = 0;
     bool inputEnded_ = false;
-    bool readerWaiting_ = false;
+    bool readerWaiting_ = false;  // the reader waits for input
+    bool spaceWanted_ = false;    // the reader waits for room
+    bool unflushed_ = false;      // the writer holds output not yet written out
     int readError_ = 0;
 
     std::stop_source stop_;  // requested when the output fails: everything ends
@@ -92,11 +114,13 @@ int Pipeline::Run() {
 
 void Pipeline::Read() {
     LineReader reader(STDIN_FILENO, wakeup_, [this](bool waiting) {
+        bool wake;
         {
             std::lock_guard lock(mutex_);
             readerWaiting_ = waiting;
+            wake = WriterHasWork();
         }
-        if (waiting) finished_.notify_one();
+        if (wake) finished_.notify_one();
     });
     const std::stop_token stop = stop_.get_token();
     for (;;) {
@@ -108,23 +132,28 @@ void Pipeline::Read() {
         }
         item.tooLong = result == LineReader::Result::TooLong;
         const std::size_t size = item.line.size();
+        bool wake;
         {
             std::unique_lock lock(mutex_);
-            space_.wait(lock, stop, [&] {
-                return window_.empty() || (window_.size() < maxLines_ && bytes_ + size <= kWindowBytes);
-            });
-            if (stop.stop_requested()) return;
+            if (!HasRoom(size)) {
+                spaceWanted_ = true;
+                if (WriterHasWork()) finished_.notify_one();
+                space_.wait(lock, stop, [&] { return HasRoom(size); });
+                spaceWanted_ = false;
+                if (stop.stop_requested()) return;
+            }
             bytes_ += size;
             window_.push_back(std::move(item));
+            wake = idleJobs_ > 0;
         }
-        work_.notify_one();
+        if (wake) work_.notify_one();
     }
     {
         std::lock_guard lock(mutex_);
         inputEnded_ = true;
     }
     work_.notify_all();
-    finished_.notify_all();
+    finished_.notify_one();
 }
 
 std::string Pipeline::Answer(const Pending& item, ProgressHook hook) const {
@@ -148,7 +177,9 @@ void Pipeline::Work() {
         Pending* item;
         {
             std::unique_lock lock(mutex_);
+            ++idleJobs_;
             work_.wait(lock, stop, [this] { return taken_ < window_.size() || inputEnded_; });
+            --idleJobs_;
             if (stop.stop_requested() || taken_ == window_.size()) return;
             item = &window_[taken_++];  // stays put: the writer removes only finished lines
         }
@@ -157,55 +188,48 @@ void Pipeline::Work() {
             CoreLease lease(1);
             answer = Answer(*item, hook);
         }
+        bool wake;
         {
             std::lock_guard lock(mutex_);
             bytes_ = bytes_ - item->line.size() + answer.size();
             std::string().swap(item->line);
             item->answer = std::move(answer);
             item->done = true;
+            ++done_;
+            wake = WriterHasWork();
         }
-        finished_.notify_one();
-        space_.notify_one();
+        if (wake) finished_.notify_one();
     }
 }
 
 void Pipeline::Write() {
     const std::stop_token stop = stop_.get_token();
-    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     std::unique_lock lock(mutex_);
     for (;;) {
+        finished_.wait(lock, stop, [this] { return WriterHasWork(); });
+        if (stop.stop_requested()) return;
+        std::string text;
         while (!window_.empty() && window_.front().done) {
-            std::string answer = std::move(window_.front().answer);
-            bytes_ -= answer.size();
+            text += window_.front().answer;
+            bytes_ -= window_.front().answer.size();
             window_.pop_front();
             --taken_;
-            lock.unlock();
-            space_.notify_one();
-            out_.Append(answer);
-            if (terminal) out_.Flush();
-            if (out_.failed()) {
-                stop_.request_stop();
-                return;
-            }
-            lock.lock();
+            --done_;
         }
-        if (inputEnded_ && window_.empty()) return;
-        // Nothing to write until more input comes: what is written must reach
-        // the reader of the output now.
-        if (out_.pending() && (readerWaiting_ || inputEnded_)) {
-            lock.unlock();
-            if (!out_.Flush()) {
-                stop_.request_stop();
-                return;
-            }
-            lock.lock();
-            continue;
+        const bool flush = FlushDue();
+        const bool end = inputEnded_ && window_.empty();
+        const bool room = spaceWanted_ && !text.empty();
+        lock.unlock();
+        if (room) space_.notify_one();
+        out_.Append(text);
+        if (flush) out_.Flush();
+        if (out_.failed()) {
+            stop_.request_stop();
+            return;
         }
-        finished_.wait(lock, stop, [this] {
-            return (!window_.empty() && window_.front().done) || (inputEnded_ && window_.empty()) ||
-                   (out_.pending() && readerWaiting_);
-        });
-        if (stop.stop_requested()) return;
+        if (end) return;  // Run flushes and closes
+        lock.lock();
+        unflushed_ = out_.pending();
     }
 }
 
