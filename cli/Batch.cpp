@@ -100,11 +100,11 @@ int Pipeline::Run() {
             threads.reserve(static_cast<std::size_t>(options_.jobs) + 1);
             threads.emplace_back([this] { Write(); });
             for (int i = 0; i < options_.jobs; ++i) threads.emplace_back([this] { Work(); });
+            Read();
         } catch (...) {
-            stop_.request_stop();
+            stop_.request_stop();  // so that the threads end and can be joined
             throw;
         }
-        Read();
     }
     const bool written = out_.Close();
     if (readError_ != 0) ReportSystemError("cannot read standard input", readError_);
@@ -157,8 +157,8 @@ void Pipeline::Read() {
 }
 
 std::string Pipeline::Answer(const Pending& item, ProgressHook hook) const {
-    if (item.tooLong) return TooLongAnswer();
     try {
+        if (item.tooLong) return TooLongAnswer();
         return BatchAnswer(item.line, options_.verbose, hook);
     } catch (const std::bad_alloc&) {
         return "error: " + OutOfMemoryError().Message() + ".\n";
@@ -244,9 +244,9 @@ int RunBatch(const BatchOptions& options) {
         Pipeline pipeline(options);
         return pipeline.Run();
     } catch (const std::system_error& e) {
-        ReportSystemError("cannot start the batch", e.code().value());
+        ReportSystemError("cannot start the jobs", e.code().value());
     } catch (const std::bad_alloc&) {
-        ReportSystemError("cannot start the batch", ENOMEM);
+        ReportSystemError("cannot read standard input", ENOMEM);
     }
     return 1;
 }
