@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/Child.h"
@@ -107,6 +113,52 @@ TEST(Streams, OverLongLineIsAnsweredAndSkipped) {
         EXPECT_EQ(out, "0.69\n" + tooLongAnswer + "0.69\n" + tooLongAnswer +
                            "0.69\n" + tooLongAnswer)
             << "--jobs " << jobs;
+    }
+}
+
+// On a terminal every answer is shown at once, even while the input keeps
+// coming so fast that simps-cli never waits for it. A feeder writes lines
+// until the first answer appears on the terminal: the pipe and the reader's
+// buffer hold a few hundred of these long lines, while answers held back until
+// the output buffer fills would take over thirteen thousand lines.
+TEST(Streams, AnswersShowAtOnceOnATerminal) {
+    const std::string zeros(180, '0');  // leading zeros: a is still 1
+    const std::string line = "0\t0\t0\t1\t0\t0\t1\t0\t" + zeros + "1\t2\t\n";
+    constexpr int kLimit = 5000;
+    for (const char* jobs : {"1", "2"}) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        Child child({SIMPS_CLI_PATH, "--batch", "--jobs", jobs}, Child::Piped(), Child::File(::ptsname(master)));
+        ASSERT_TRUE(child.spawned());
+        std::atomic<bool> answered{false};
+        std::atomic<int> fed{0};
+        std::thread feeder([&] {
+            while (!answered && fed < kLimit && child.Write(line)) ++fed;
+        });
+        std::string shown;
+        char buf[4096];
+        while (shown.find("0.69") == std::string::npos) {
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            shown.append(buf, static_cast<std::size_t>(n));
+        }
+        const int linesBeforeAnswer = fed;
+        answered = true;
+        feeder.join();
+        child.CloseInput();
+        // Drain the terminal so that simps-cli can finish; the reads end when it has.
+        std::thread drain([&] {
+            while (::read(master, buf, sizeof buf) > 0) {
+            }
+        });
+        EXPECT_EQ(child.Wait(), 0);
+        drain.join();
+        ::close(master);
+        EXPECT_LT(linesBeforeAnswer, kLimit) << "--jobs " << jobs << ": the first answer came only when the input paused";
+        EXPECT_EQ(shown.rfind("0.69", 0), 0u) << "--jobs " << jobs;
+        EXPECT_FALSE(child.killed());
     }
 }
 
