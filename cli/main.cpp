@@ -45,6 +45,9 @@ constexpr const char* kUsage =
     "written), 1 calculation error or failure to read the input or write the output\n"
     "(with a message on standard error), 2 usage error.\n";
 
+static_assert(simps::cli::LineReader::kMaxLine == 4194304 && simps::cli::kMaxJobs == 256,
+              "the usage text quotes both limits");
+
 struct Options {
     FieldTexts fields;
     bool batch = false;
