@@ -60,7 +60,6 @@ Output::Output(int fd) : fd_(fd), startedClosed_(StartedClosed(fd)) {}
 
 void Output::Append(std::string_view text) {
     if (failed()) return;
-    written_ = true;
     buffer_.append(text);
     if (buffer_.size() >= kCapacity) WriteOut();
 }

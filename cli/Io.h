@@ -49,7 +49,6 @@ private:
 
     int fd_;
     bool startedClosed_;
-    bool written_ = false;
     int error_ = 0;
     std::string buffer_;
 };
