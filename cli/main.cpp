@@ -64,13 +64,14 @@ int UsageError(const std::string& what) {
 
 // A whole number from 1 to kMaxJobs, in decimal digits only.
 std::optional<int> ParseJobs(std::string_view text) {
-    if (text.empty() || text.size() > 4) return std::nullopt;
+    if (text.empty()) return std::nullopt;
     int jobs = 0;
     for (char ch : text) {
         if (ch < '0' || ch > '9') return std::nullopt;
         jobs = jobs * 10 + (ch - '0');
+        if (jobs > simps::cli::kMaxJobs) return std::nullopt;
     }
-    if (jobs < 1 || jobs > simps::cli::kMaxJobs) return std::nullopt;
+    if (jobs < 1) return std::nullopt;
     return jobs;
 }
 

@@ -114,7 +114,8 @@ TEST(Jobs, AnswersStreamThroughPipes) {
 
 TEST(Jobs, UsageErrors) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--batch", "--jobs", "0"}, {"--batch", "--jobs", "257"}, {"--batch", "--jobs", "-1"},
+         {std::vector<std::string>{"--batch", "--jobs", "0"}, {"--batch", "--jobs", "257"},
+          {"--batch", "--jobs", "99999999999999999999"}, {"--batch", "--jobs", "-1"},
           {"--batch", "--jobs", "two"}, {"--batch", "--jobs", ""}, {"--batch", "--jobs=1x"}, {"--batch", "--jobs"},
           {"--jobs", "2", "--f", "1"}}) {
         std::vector<std::string> argv = {SIMPS_CLI_PATH};
