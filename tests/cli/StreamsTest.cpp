@@ -1,5 +1,6 @@
 // simps-cli's standard streams: a failed read or write never passes for
-// success, over-long batch lines are skipped, and answers stream through pipes.
+// success, over-long batch lines are skipped, and answers show at once on a
+// terminal.
 
 #include <gtest/gtest.h>
 
