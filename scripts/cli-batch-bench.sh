@@ -46,4 +46,5 @@ awk -v a="$(median 1 < "$work/t1")" -v b="$(median 1 < "$work/t2")" \
   printf "  --jobs 1: %.3f s (%.2f s), %.0f lines/s\n", a, ca, 10000 / a;
   printf "  --jobs 2: %.3f s (%.2f s), %.0f lines/s\n", b, cb, 10000 / b;
   printf "  speed-up: %.2fx (target 1.7x; needs two idle cores)\n", a / b;
+  printf "  cores obtained (processor time / wall time): %.2f and %.2f\n", ca / a, cb / b;
 }'
