@@ -57,7 +57,16 @@ class FormFields : public CalculatorFields {
 public:
     explicit FormFields(TForm1& form) : form_(form) {}
 
-    std::string Text(Field field) const override { return Edit(field)->Text(); }
+    std::string Text(Field field) const override {
+        const TEdit* edit = Edit(field);
+        std::string text = edit->Text();
+        // A full field may have lost what a paste brought beyond its limit:
+        // it stands for a longer text, which no number is. A NUL, never part
+        // of a number, makes the conversion refuse it as it refuses every text
+        // that long, with the same error, never read what is left as a number.
+        if (edit->Full()) text += '\0';
+        return text;
+    }
     void SetText(Field field, std::string_view text) override { Edit(field)->SetText(text); }
 
 private:

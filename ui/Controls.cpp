@@ -1,7 +1,5 @@
 #include "ui/Controls.h"
 
-#include <climits>
-
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -78,9 +76,7 @@ void TLabel::changeEvent(QEvent* event) {
 
 // ---- TEdit
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(INT_MAX);  // no length limit
-}
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { setMaxLength(kMaxLength); }
 
 std::string TEdit::Text() const { return text().toStdString(); }
 

@@ -83,7 +83,19 @@ class TEdit : public QLineEdit {
     Q_PROPERTY(QString Cursor READ CursorName WRITE SetCursorName)
 
 public:
+    // What a field holds at most, in UTF-16 units (Qt's own default): far
+    // beyond any number's text (a rejected text of 4059 characters or more
+    // gets one and the same error; the longest texts that convert are some
+    // five thousand), and small enough that a paste filling the field takes a
+    // fraction of a second (Qt copies what is left of the paste once per
+    // character it inserts). A longer paste or text is cut to it.
+    static constexpr int kMaxLength = 32767;
+
     explicit TEdit(QWidget* parent = nullptr);
+
+    // Whether the field holds all it can: its text may then be what is left
+    // of a longer one.
+    bool Full() const { return text().size() >= maxLength(); }
 
     // The field's text as 8-bit characters (UTF-8).
     std::string Text() const;

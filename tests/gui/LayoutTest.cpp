@@ -145,7 +145,7 @@ TEST_F(LayoutTest, EditsAndButtonsAreTheDescriptionsAtTextHeight16) {
             EXPECT_TRUE(edit->text().isEmpty());
             EXPECT_FALSE(edit->isReadOnly());
             EXPECT_TRUE(edit->hasFrame());
-            EXPECT_EQ(edit->maxLength(), INT_MAX);
+            EXPECT_EQ(edit->maxLength(), TEdit::kMaxLength);  // far beyond any text that converts
         } else {
             auto* button = qobject_cast<TButton*>(control);
             ASSERT_NE(button, nullptr);
