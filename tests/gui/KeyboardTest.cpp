@@ -145,12 +145,12 @@ TEST_F(KeyboardTest, PressingAButtonFocusesItBeforeTheClick) {
     EXPECT_EQ(focusAtClick, form->Button2);
 }
 
-TEST_F(KeyboardTest, APastedLongTextArrivesWhole) {
+TEST_F(KeyboardTest, APastedLongTextIsCutToWhatAFieldHolds) {
     const QString text(100000, u'7');
     QGuiApplication::clipboard()->setText(text);
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form->Edit2->text().size(), 100000);
-    EXPECT_EQ(form->Edit2->Text(), text.toStdString());
+    EXPECT_EQ(form->Edit2->text().size(), TEdit::kMaxLength);  // PasteTest: the error stays that of the whole
+    EXPECT_EQ(form->Edit2->Text(), text.left(TEdit::kMaxLength).toStdString());
     form->Edit5->SetText("0.69");
     EXPECT_EQ(form->Edit5->text(), QStringLiteral("0.69"));
 }
