@@ -25,6 +25,9 @@ int RunProgram(const char* argv0, const TLayoutSource& layout) {
         application->CreateMainWindow(Form1, layout);
         application->RunEventLoop();
         application->DestroyMainWindow();
+        // Nothing of the program's is left; where the windowing layer's own
+        // end can hang, the program ends before it.
+        if (WindowingTeardownCanHang()) EndProcess(0);
         application.reset();
     });
     if (failure == nullptr) return 0;

@@ -3,9 +3,11 @@
 // C++ offers where the system lacks what it uses.
 #include "ui/Platform.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -150,6 +152,15 @@ bool DisplayAvailable(std::string* why) {
 #else
 bool DisplayAvailable(std::string*) { return true; }  // the system's own window service
 #endif
+
+// ---- The end
+
+bool WindowingTeardownCanHang() { return QGuiApplication::platformName().startsWith(u"wayland"); }
+
+void EndProcess(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
 
 // ---- Errors
 

@@ -37,6 +37,15 @@ QString ProgramFilePath(const QString& fallback = {});
 // says what is missing for each.
 bool DisplayAvailable(std::string* why);
 
+// Whether destroying the application object can hang: Qt 6.4's Wayland
+// client at times deadlocks there, its event thread waiting for a read that
+// never comes. Needs the application object.
+bool WindowingTeardownCanHang();
+
+// Ends the process at once with `code`, standard streams flushed, nothing
+// else destroyed.
+[[noreturn]] void EndProcess(int code);
+
 // The readable name of a C++ class ("std::runtime_error").
 std::string ReadableClassName(const std::type_info& type);
 

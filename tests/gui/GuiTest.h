@@ -77,9 +77,10 @@ struct ChildRun {
 };
 
 inline ChildRun RunChild(const QString& program, const QProcessEnvironment& environment,
-                         const QStringList& arguments = {}) {
+                         const QStringList& arguments = {}, const QString& workingDirectory = {}) {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     ChildRun run;
     if (!process.waitForFinished(30000)) {
