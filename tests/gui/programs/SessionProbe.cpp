@@ -16,6 +16,7 @@
 #include "Simps/Form1.h"
 #include "app/Startup.h"
 #include "ui/Application.h"
+#include "ui/Platform.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         int qtArgc = 1;
         QApplication application(qtArgc, argv);
         std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
-        return 0;
+        simps::EndProcess(0);  // as the program ends: Qt's Wayland teardown can hang
     }
     simps::TApplication::SetCreatedHook([](simps::TApplication& app) { QTimer::singleShot(0, &app, Drive); });
     return simps::RunProgram(argv[0]);
