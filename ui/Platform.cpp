@@ -185,6 +185,11 @@ std::uint32_t ModuleOffset(const void* address) {
 #endif
 }
 
+// A cancelled thread unwinds with an exception that has no object: the
+// handler that lets it through binds a null reference, by the runtime's design.
+#if SIMPS_HAS_CXXABI && defined(__GLIBCXX__) && defined(__GNUC__)
+__attribute__((no_sanitize("null")))
+#endif
 std::exception_ptr CatchAll(void (*call)(void*), void* context) {
     try {
         call(context);
