@@ -42,6 +42,7 @@ void ShowFatalBox(const QString& text) {
         static char* argv[] = {name, nullptr};
         int argc = 1;
         QApplication windowing(argc, argv);
+        ReleaseDisplayCheck();
         show();
         return;
     }

@@ -45,6 +45,9 @@ std::unique_ptr<TApplication> TApplication::Start(const char* argv0) {
     program = argv0 != nullptr ? argv0 : "simps";
     argv[0] = program.data();
     argc = 1;
+    struct Release {
+        ~Release() { ReleaseDisplayCheck(); }
+    } release;
     return std::make_unique<TApplication>(argc, argv);
 }
 

@@ -55,7 +55,15 @@ QString ProgramFilePath(const QString& fallback) {
 #if SIMPS_WINDOW_SYSTEM_DISPLAYS
 namespace {
 
-// Opens and closes a connection to the X server named by DISPLAY.
+// The connection to the X server that the last check left open.
+struct XCheckConnection {
+    void* library = nullptr;
+    void* connection = nullptr;
+    void (*disconnect)(void*) = nullptr;
+};
+XCheckConnection g_xCheck;
+
+// Opens a connection to the X server named by DISPLAY, kept in g_xCheck.
 bool XServerReachable(std::string* why) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -73,15 +81,21 @@ bool XServerReachable(std::string* why) {
     auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
     auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
     auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool reachable = false;
-    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
-        void* connection = connect(nullptr, nullptr);
-        reachable = hasError(connection) == 0;
-        disconnect(connection);
+    if (connect == nullptr || hasError == nullptr || disconnect == nullptr) {
+        dlclose(xcb);
+        *why = "the X client library is missing";
+        return false;
     }
-    dlclose(xcb);
-    if (!reachable) *why = std::string("cannot connect to the display ") + display;
-    return reachable;
+    void* connection = connect(nullptr, nullptr);
+    if (hasError(connection) != 0) {
+        disconnect(connection);
+        dlclose(xcb);
+        *why = std::string("cannot connect to the display ") + display;
+        return false;
+    }
+    ReleaseDisplayCheck();
+    g_xCheck = {xcb, connection, disconnect};
+    return true;
 }
 
 // Opens and closes a connection to the Wayland compositor that the client
@@ -149,8 +163,16 @@ bool DisplayAvailable(std::string* why) {
     *why = reasons.empty() ? "no platform" : reasons;
     return false;
 }
+void ReleaseDisplayCheck() {
+    if (g_xCheck.connection != nullptr) {
+        g_xCheck.disconnect(g_xCheck.connection);
+        dlclose(g_xCheck.library);
+    }
+    g_xCheck = {};
+}
 #else
 bool DisplayAvailable(std::string*) { return true; }  // the system's own window service
+void ReleaseDisplayCheck() {}
 #endif
 
 // ---- The end

@@ -34,8 +34,12 @@ QString ProgramFilePath(const QString& fallback = {});
 
 // Whether the platform plugin Qt will choose can open a window: false only
 // where every platform Qt would try has no display to open one on. `why` then
-// says what is missing for each.
+// says what is missing for each. A connection to an X server made to find out
+// stays open until ReleaseDisplayCheck: an X server resets when its last
+// client leaves, and Qt's own connection must not meet it resetting.
 bool DisplayAvailable(std::string* why);
+// Closes what DisplayAvailable left open, once Qt has connected (or failed).
+void ReleaseDisplayCheck();
 
 // Whether destroying the application object can hang: Qt 6.4's Wayland
 // client at times deadlocks there, its event thread waiting for a read that
