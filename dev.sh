@@ -42,7 +42,7 @@ case "${1:-}" in
         build build/release
         (cd build/release && ctest --output-on-failure -j"$(nproc)")
         echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-        build build/asan -DSIMPS_SANITIZE=ON -DSIMPS_BENCH=OFF
+        build build/asan -DSIMPS_SANITIZE=ON -DSIMPS_CHECK_KERNELS=ON -DSIMPS_BENCH=OFF
         export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
         export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
         export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"

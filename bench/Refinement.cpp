@@ -1,6 +1,9 @@
 // The whole bounded refinement of an integrand that never settles: a pole
 // inside [a, b] that no sample point hits, so every count up to 2^30 is
 // computed (about 2^31 evaluations) before EConvergenceError. One run each.
+// BM_PlainPoleAtZero is the same refinement as a plain x87 long double loop
+// without fault detection (where the x87 unit exists): the yardstick of
+// scripts/worst-case-bench.sh.
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +26,13 @@ double Evaluations() {
     return total;
 }
 
-void Run(benchmark::State& state, long double a, long double b, long double t) {
+Extended Integer(std::int64_t n) { return Extended::FromInteger(n); }
+
+void Run(benchmark::State& state, Extended a, Extended b, Extended t) {
     // F = 1, G = x + t.
     CalculationState s;
-    s.a = a, s.b = b, s.c = 0, s.d = 0, s.e = 0, s.f = 1, s.p = 0, s.q = 0, s.r = 1, s.t = t;
+    s.a = a, s.b = b, s.c = Integer(0), s.d = Integer(0), s.e = Integer(0), s.f = Integer(1);
+    s.p = Integer(0), s.q = Integer(0), s.r = Integer(1), s.t = t;
     const Extended eps = Extended::FromBits(false, 0x3FF8, 0xA3D70A3D70A3D70A);  // "1e-2"
     std::string message;
     for (auto _ : state) {
@@ -37,19 +43,78 @@ void Run(benchmark::State& state, long double a, long double b, long double t) {
             message = e.Message();
         }
     }
-    state.SetLabel(message + ", last |S - S_prev| " + std::to_string(static_cast<double>(s.LastDifference().value())));
+    state.SetLabel(message + ", last count " + std::to_string(s.LastCount()));
     state.counters["perEval"] = benchmark::Counter(Evaluations(), benchmark::Counter::kIsIterationInvariantRate |
                                                                       benchmark::Counter::kInvert);
 }
 
 // 1/x over [-1, 2]: h = 3/n, the abscissae -1 + 3k/n are exact and never 0.
-void BM_PoleAtZero(benchmark::State& state) { Run(state, -1, 2, 0); }
+void BM_PoleAtZero(benchmark::State& state) { Run(state, Integer(-1), Integer(2), Integer(0)); }
 // 1/(x - 0.3) over [0, 1]: 0.3 is not a binary fraction, no abscissa k/n hits it,
 // and G's constant is not a double.
 void BM_PoleAtThreeTenths(benchmark::State& state) {
-    volatile long double ten = 10;
-    Run(state, 0, 1, -3 / ten);
+    simps::fpu::ClearFlags();
+    Run(state, Integer(0), Integer(1), Integer(-3) / Integer(10));
 }
+
+#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
+// The plain loop: 1/x over [-1, 2], passes 4, 8, ..., 2^30, the difference
+// tested against eps "1e-2" as the engine does. The coefficients are data read
+// at run time, as the engine's are.
+struct PlainPole {
+    long double a, b, c, d, e, f, p, q, r, t;
+
+    long double F(long double x) const {
+        long double n = c * x;
+        n = n + d;
+        n = n * x;
+        n = n + e;
+        n = n * x;
+        n = n + f;
+        long double g = p * x;
+        g = g + q;
+        g = g * x;
+        g = g + r;
+        g = g * x;
+        g = g + t;
+        return n / g;
+    }
+
+    [[gnu::noinline]] long double SimpsonSum(std::int32_t n) const {
+        long double sum = F(a);
+        sum = sum + F(b);
+        const long double h = (b - a) / static_cast<long double>(n);
+        long double x = a;
+        for (std::int32_t i = 1; i <= n - 1; ++i) {
+            x = x + h;
+            const long double w = (i % 2 == 1) ? 4.0L : 2.0L;
+            sum = F(x) * w + sum;
+        }
+        return (h * sum) * 0xAAAAAAAAAAAAAAABp-65L;
+    }
+};
+
+void BM_PlainPoleAtZero(benchmark::State& state) {
+    volatile long double eps = 0.01L, zero = 0, one = 1;
+    const PlainPole plain{-one, 2 * one, zero, zero, zero, one, zero, zero, one, zero};
+    std::int32_t last = 0;
+    for (auto _ : state) {
+        std::int32_t n = 4;
+        long double s = plain.SimpsonSum(n);
+        for (;;) {
+            const long double previous = s;
+            n = n + n;
+            s = plain.SimpsonSum(n);
+            if (eps > __builtin_fabsl(s - previous) || n >= simps::kMaxSubintervals) break;
+        }
+        last = n;
+    }
+    state.SetLabel("last count " + std::to_string(last));
+    state.counters["perEval"] = benchmark::Counter(Evaluations(), benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainPoleAtZero)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+#endif
 
 BENCHMARK(BM_PoleAtZero)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PoleAtThreeTenths)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

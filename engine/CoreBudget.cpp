@@ -13,6 +13,8 @@ std::atomic<int>& Free() {
     return free;
 }
 
+thread_local int t_held = 0;
+
 }  // namespace
 
 CoreLease::CoreLease(int wanted) : count_(0) {
@@ -25,11 +27,17 @@ CoreLease::CoreLease(int wanted) : count_(0) {
         if (take <= 0) return;
     } while (!free.compare_exchange_weak(available, available - take, std::memory_order_acq_rel));
     count_ = take;
+    t_held += take;
 }
 
 CoreLease::~CoreLease() {
-    if (count_ > 0) Free().fetch_add(count_, std::memory_order_acq_rel);
+    if (count_ > 0) {
+        t_held -= count_;
+        Free().fetch_add(count_, std::memory_order_acq_rel);
+    }
 }
+
+int CoreLease::HeldByThisThread() { return t_held; }
 
 int FreeCores() { return Free().load(std::memory_order_acquire); }
 

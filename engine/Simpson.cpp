@@ -1,281 +1,303 @@
 #include "engine/Simpson.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cstddef>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "engine/CoreBudget.h"
+#include "engine/Stretch.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
 
 namespace simps {
 
+using engine::CheckedAdd;
+using engine::CheckedDiv;
+using engine::CheckedIntegrand;
+using engine::CheckedMul;
+using engine::CheckedSub;
+using engine::Coefficients;
+using engine::Share;
+using engine::Stretches;
+
 namespace {
 
-// The extended value nearest to 1/3: (0, 3FFD, AAAAAAAAAAAAAAAB).
-constexpr Extended kThird = 0xAAAAAAAAAAAAAAABp-65L;
-// 10^19, exact: (0, 403E, 8AC7230489E80000).
-constexpr Extended kRoundingShift = 10000000000000000000.0L;
-constexpr Extended kFour = 4.0L;
-constexpr Extended kTwo = 2.0L;
+// The extended value nearest to 1/3.
+const Extended kThird = Extended::FromBits(false, 0x3FFD, 0xAAAAAAAAAAAAAAAB);
+// 10^19, exact: adding and subtracting it rounds a quotient to an integer.
+const Extended kRoundingShift = Extended::FromBits(false, 0x403E, 0x8AC7230489E80000);
+// The first subinterval count of the refinement.
+constexpr std::int32_t kFirstCount = 4;
 
 // Interior points are taken in pairs (weights 4, 2); a stretch of this many
 // pairs runs between two flag tests and two calls of the progress hook.
 // 2^16 pairs take well under a millisecond.
 constexpr std::int64_t kStretchPairs = std::int64_t{1} << 16;
 
-// ---------------------------------------------------------------------------
-// Checked arithmetic: each operation followed by CheckStep, so the first
-// faulting operation raises. Flags must be clear before the first one.
+// The parallel sum: blocks of this many pairs go between the threads (a block
+// of 2^12 pairs is 8192 values, 128 KiB, some tens of microseconds of work),
+// with this many blocks in flight (1 MiB). A helper whose ring is full sleeps
+// until half of it is free again, so it is woken once per kRingBlocks / 2
+// blocks, not once per block.
+constexpr std::int64_t kBlockPairs = std::int64_t{1} << 12;
+constexpr int kRingBlocks = 8;
+// Below this many pairs (one stretch) starting and joining the helpers costs
+// about as much as they save: bench_Simpson --threads-table put the crossing
+// between 2^16 and 2^17 points on this 2-core machine.
+constexpr std::int64_t kParallelMinPairs = kStretchPairs;
+// Every thread steps the abscissa over every point and the caller adds every
+// value up, so beyond a few helpers those chains, not the evaluations, bound
+// the sum; more helpers would only take cores from other jobs.
+constexpr int kMaxHelpers = 3;
 
-// The operand becomes known to the compiler only here, after every check
-// before it: no operation can be moved above the check of an earlier one.
-inline long double Fresh(Extended v) {
-    long double x = v.value();
-    asm volatile("" : "+t"(x));
-    return x;
+#if SIMPS_CHECK_KERNELS
+constexpr bool kCheckKernels = true;
+#else
+constexpr bool kCheckKernels = false;
+#endif
+
+// With SIMPS_CHECK_KERNELS: the checked loop from the same start must end on the
+// same bits as the fast stretch did; the program stops on the first difference.
+void CheckAgainstCheckedLoop(const Coefficients& k, Extended h, Extended x, Extended sum, std::int64_t pairs,
+                             Extended fastX, Extended fastSum) {
+    fpu::ClearFlags();
+    engine::CheckedPairs(k, h, x, sum, pairs);
+    if (x.identical(fastX) && sum.identical(fastSum)) return;
+    std::fprintf(stderr, "simps: a fast stretch of %lld pairs and the checked loop differ\n",
+                 static_cast<long long>(pairs));
+    std::abort();
 }
 
-inline Extended Add(Extended a, Extended b) {
-    Extended r = Fresh(a) + Fresh(b);
-    CheckStep(r);
-    return r;
-}
-inline Extended Sub(Extended a, Extended b) {
-    Extended r = Fresh(a) - Fresh(b);
-    CheckStep(r);
-    return r;
-}
-inline Extended Mul(Extended a, Extended b) {
-    Extended r = Fresh(a) * Fresh(b);
-    CheckStep(r);
-    return r;
-}
-inline Extended Div(Extended a, Extended b) {
-    Extended r = Fresh(a) / Fresh(b);
-    CheckStep(r);
-    return r;
+// Replays `pairs` pairs from (x, sum) with every operation checked: raises the
+// first fault of a stretch known to have faulted.
+[[noreturn]] void ReplayFaulted(const Coefficients& k, Extended h, Extended x, Extended sum, std::int64_t pairs) {
+    fpu::ClearFlags();
+    engine::CheckedPairs(k, h, x, sum, pairs);
+    // A replay that finds no fault means the stretch and the replay differ.
+    RaiseFpuFault(fpu::Flags() | fpu::kInvalid);
 }
 
-struct Coefficients {
-    Extended c, d, e, f, p, q, r, t;
+// One Simpson value's interior pairs, on the calling thread.
+struct PairRun {
+    const Coefficients& k;
+    const Stretches& stretches;
+    Extended h;
+    Extended& x;
+    Extended& sum;
+    std::int64_t pairs;
 };
 
-Extended CheckedIntegrand(const Coefficients& k, Extended x) {
-    Extended n = Mul(k.c, x);
-    n = Add(n, k.d);
-    n = Mul(n, x);
-    n = Add(n, k.e);
-    n = Mul(n, x);
-    n = Add(n, k.f);
-    Extended d = Mul(k.p, x);
-    d = Add(d, k.q);
-    d = Mul(d, x);
-    d = Add(d, k.r);
-    d = Mul(d, x);
-    d = Add(d, k.t);
-    return Div(n, d);
-}
+void SumOnOneThread(const PairRun& run, const std::function<void()>& report);
 
-// The same operations without checks, for a stretch whose flags are tested at its end.
-inline long double PlainIntegrand(const Coefficients& k, long double x) {
-    long double n = k.c.value() * x;
-    n = n + k.d.value();
-    n = n * x;
-    n = n + k.e.value();
-    n = n * x;
-    n = n + k.f.value();
-    long double d = k.p.value() * x;
-    d = d + k.q.value();
-    d = d * x;
-    d = d + k.r.value();
-    d = d * x;
-    d = d + k.t.value();
-    return n / d;
-}
+}  // namespace
 
 // ---------------------------------------------------------------------------
-// The fast stretch: hand-scheduled x87 code, its flags tested once at the end.
+// The parallel sum.
 //
-// The unit takes a double operand from memory inside the arithmetic
-// instruction, while an extended operand needs a separate load that costs
-// about as much as an operation. So each coefficient v is held as doubles
-// hi + lo = v exactly (lo = -0 when v is a double: adding -0 changes nothing,
-// not even the sign of a zero). A polynomial whose coefficients are all doubles
-// takes them as operands directly; otherwise each coefficient is rebuilt by the
-// exact addition hi + lo (no rounding, no flag), once for both points of a pair.
-// Likewise h.
+// With T threads (the caller and T - 1 helpers), helper w evaluates the points
+// j of block b of the interior pairs with j % T == w into the block's slot of
+// a ring. The caller steps through each block in the defined order: when
+// every helper has delivered the block, it evaluates its own points
+// (j % T == T - 1) and takes the others from the ring; otherwise it works the
+// block alone, as on one thread, and does not wait. Either way it adds every
+// weighted value to the sum in order. Every thread steps the abscissa over the
+// points itself, by the same additions, so all see the same abscissae; a
+// helper that finds the caller ahead of it takes up the caller's abscissa at
+// the caller's next block. The helpers run up to kRingBlocks blocks ahead; the
+// caller gives a slot back once it has added its block up. So on a busy
+// machine the sum is never slower than on one thread by more than the
+// bookkeeping, and on a quiet one the helpers stay ahead.
 //
-// Every value is computed by the same operation on the same operands as in the
-// defined order (at most with the operands of + or * swapped, which changes no
-// bit), the abscissa and the sum advance in their defined order, and only the
-// independent work of neighbouring points overlaps. So the bits are those of
-// the defined order, and a fault anywhere leaves its flag for the test at the
-// end of the stretch, which then replays the stretch in order.
+// Faults: every thread tests its flags once per block. A block in which any
+// thread faulted is replayed by the caller in the defined order with checked
+// operations, so the error is the first fault in that order, and no later
+// block is looked at. The caller calls the hook between stretches of
+// kStretchPairs pairs, as the one-thread sum does; when the caller leaves
+// (a fault, cancelling, any error) the helpers stop at their next block and
+// are joined before SimpsonSum returns.
 
-struct alignas(64) FastOperands {
-    double hi[8];  // c d e f p q r t
-    double lo[8];
-    double hHi, hLo;  // h, for the pair kernels
-    float four, two;
-    std::uint32_t doubles;  // bit i: coefficient i is a double (lo[i] = -0)
+namespace {
+
+class ParallelSum {
+public:
+    ParallelSum(const PairRun& run, const ParallelPlan& plan, int helpers, std::uint16_t controlWord)
+        : run_(run),
+          blockPairs_(plan.blockPairs),
+          blocks_((run.pairs + plan.blockPairs - 1) / plan.blockPairs),
+          threads_(helpers + 1),
+          waitForHelpers_(plan.waitForHelpers),
+          values_(static_cast<std::size_t>(kRingBlocks * 2 * plan.blockPairs)),
+          helpers_(std::make_unique<Helper[]>(static_cast<std::size_t>(helpers))),
+          start_(run.x),
+          next_{0, run.x} {
+        // If a thread cannot be started, the ones already running are stopped
+        // and joined and the error goes to the caller.
+        try {
+            workers_.reserve(static_cast<std::size_t>(helpers));
+            for (int w = 0; w < helpers; ++w) workers_.emplace_back([this, w, controlWord] { Work(w, controlWord); });
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+
+    ~ParallelSum() { Stop(); }  // then the jthreads join
+
+    ParallelSum(const ParallelSum&) = delete;
+    ParallelSum& operator=(const ParallelSum&) = delete;
+
+    // The caller's part: adds every block up in order, calling `report` between stretches.
+    void Run(const std::function<void()>& report) {
+        const Share own{threads_ - 1, threads_};
+        const std::int64_t blocksPerStretch = kStretchPairs / blockPairs_;
+        for (std::int64_t b = 0; b < blocks_; ++b) {
+            bool delivered = true;
+            std::uint16_t helperFaults = 0;
+            for (int w = 0; w < threads_ - 1 && delivered; ++w) {
+                Helper& helper = helpers_[static_cast<std::size_t>(w)];
+                int done = helper.done.load(std::memory_order_acquire);
+                while (waitForHelpers_ && done <= b) {
+                    helper.done.wait(done, std::memory_order_acquire);
+                    done = helper.done.load(std::memory_order_acquire);
+                }
+                delivered = done > b && helper.block[b % kRingBlocks] == b;
+                if (delivered) helperFaults |= helper.faults[b % kRingBlocks];
+            }
+
+            const std::int64_t pairs = BlockPairs(b);
+            const Extended startX = run_.x, startSum = run_.sum;
+            fpu::ClearFlags();
+            if (delivered)
+                run_.stretches.Sum(run_.x, run_.sum, 2 * pairs, own, Slot(b));
+            else
+                run_.stretches.Pairs(run_.x, run_.sum, pairs);
+            if ((FaultFlagsAfter(run_.sum) | helperFaults) != 0) [[unlikely]]
+                ReplayFaulted(run_.k, run_.h, startX, startSum, pairs);
+            if (kCheckKernels) CheckAgainstCheckedLoop(run_.k, run_.h, startX, startSum, pairs, run_.x, run_.sum);
+
+            {
+                std::lock_guard<std::mutex> lock(nextMutex_);
+                next_ = {b + 1, run_.x};
+            }
+            // Stores and loads of consumed_ and wanted in sequential order: a
+            // helper that goes to sleep either sees this block or is woken.
+            consumed_.store(static_cast<int>(b + 1));
+            for (int w = 0; w < threads_ - 1; ++w) {
+                if (helpers_[static_cast<std::size_t>(w)].wanted.load() == b + 1) {
+                    consumed_.notify_all();
+                    break;
+                }
+            }
+            if ((b + 1) % blocksPerStretch == 0 && b + 1 < blocks_) report();
+        }
+    }
+
+private:
+    struct alignas(64) Helper {
+        std::atomic<int> done{0};  // 1 + the last block whose values it delivered
+        std::atomic<int> wanted{0};  // while it sleeps: the count of consumed blocks it waits for
+        std::int64_t block[kRingBlocks];  // the block each slot's values belong to
+        std::uint16_t faults[kRingBlocks] = {};  // fault flags of each slot's block
+        Helper() { std::fill(std::begin(block), std::end(block), -1); }
+    };
+
+    // Where the caller's next block starts.
+    struct Start {
+        std::int64_t block;
+        Extended x;
+    };
+
+    // Makes every helper leave at its next block, or now if it waits for a slot.
+    void Stop() {
+        stop_.store(true, std::memory_order_release);
+        consumed_.fetch_add(kRingBlocks, std::memory_order_release);
+        consumed_.notify_all();
+    }
+
+    std::int64_t BlockPairs(std::int64_t b) const { return std::min(blockPairs_, run_.pairs - b * blockPairs_); }
+    Extended* Slot(std::int64_t b) { return values_.data() + (b % kRingBlocks) * 2 * blockPairs_; }
+
+    // A helper's part; it never raises (its faults go to the caller as flags).
+    void Work(int w, std::uint16_t controlWord) {
+        ControlWordScope scope(controlWord);
+        Helper& helper = helpers_[static_cast<std::size_t>(w)];
+        const Share share{w, threads_};
+        Extended x = start_;  // run_.x is the caller's, moving
+        for (std::int64_t b = 0; b < blocks_; ++b) {
+            int consumed = consumed_.load(std::memory_order_acquire);
+            if (b - consumed >= kRingBlocks) {
+                const int wanted = static_cast<int>(b - kRingBlocks / 2 + 1);
+                helper.wanted.store(wanted);
+                for (consumed = consumed_.load(); consumed < wanted; consumed = consumed_.load())
+                    consumed_.wait(consumed);
+                helper.wanted.store(0, std::memory_order_relaxed);
+            }
+            if (stop_.load(std::memory_order_acquire)) return;
+            if (consumed > b) {  // the caller is ahead: start where it is
+                std::lock_guard<std::mutex> lock(nextMutex_);
+                b = next_.block;
+                x = next_.x;
+                if (b >= blocks_) return;
+            }
+            fpu::ClearFlags();
+            run_.stretches.Evaluate(x, 2 * BlockPairs(b), share, Slot(b));
+            helper.faults[b % kRingBlocks] = FaultFlagsAfter(x);
+            helper.block[b % kRingBlocks] = b;
+            helper.done.store(static_cast<int>(b + 1), std::memory_order_release);
+            helper.done.notify_one();
+        }
+    }
+
+    const PairRun& run_;
+    const std::int64_t blockPairs_;
+    const std::int64_t blocks_;
+    const int threads_;
+    const bool waitForHelpers_;
+    std::vector<Extended> values_;
+    std::unique_ptr<Helper[]> helpers_;
+    // Block counters are int, the type the system's wait primitive takes
+    // directly (a pass has at most 2^29 blocks).
+    std::atomic<int> consumed_{0};  // blocks the caller has added up
+    std::atomic<bool> stop_{false};
+    const Extended start_;  // the abscissa before the first block
+    std::mutex nextMutex_;
+    Start next_;
+    std::vector<std::jthread> workers_;  // last: joined before anything they use goes
 };
-static_assert(offsetof(FastOperands, lo) == 64);
-static_assert(offsetof(FastOperands, hHi) == 128);
-static_assert(offsetof(FastOperands, hLo) == 136);
-static_assert(offsetof(FastOperands, four) == 144);
-static_assert(offsetof(FastOperands, two) == 148);
 
-// hi + lo = v exactly, both doubles; false when v is outside the range where
-// that works (then the portable loop runs).
-bool Split(Extended v, double& hi, double& lo) {
-    long double x = v.value();
-    if (!(__builtin_fabsl(x) <= DBL_MAX)) return false;
-    double h = static_cast<double>(x);
-    long double rest = x - static_cast<long double>(h);  // exact
-    if (!(__builtin_fabsl(rest) <= DBL_MAX)) return false;
-    double l = static_cast<double>(rest);
-    if (static_cast<long double>(l) != rest) return false;
-    if (l == 0) l = -0.0;
-    if (!Extended(static_cast<long double>(h) + static_cast<long double>(l)).identical(v)) return false;
-    hi = h;
-    lo = l;
-    return true;
-}
-
-// Stack pictures below list st(0) first. x1, x2 are the pair's abscissae,
-// N1, N2 and D1, D2 their numerators and denominators. Every asm block starts
-// and ends with an empty register stack and keeps the stack within 8 registers.
-
-// --- Both polynomials of doubles: one point after the other, h in a register.
-
-// [x, h, sum] -> [x + h, h, sum + w F(x + h)/G(x + h)], w at offset `weight`.
-#define SIMPS_POINT(weight)                                                                   \
-    "fadd %%st(1), %%st\n\t"                                                                 \
-    "fldl 0(%[k])\n\tfmul %%st(1), %%st\n\tfaddl 8(%[k])\n\tfmul %%st(1), %%st\n\t"         \
-    "faddl 16(%[k])\n\tfmul %%st(1), %%st\n\tfaddl 24(%[k])\n\t"                           \
-    "fldl 32(%[k])\n\tfmul %%st(2), %%st\n\tfaddl 40(%[k])\n\tfmul %%st(2), %%st\n\t"       \
-    "faddl 48(%[k])\n\tfmul %%st(2), %%st\n\tfaddl 56(%[k])\n\t"                           \
-    "fdivrp %%st, %%st(1)\n\t"                                                               \
-    "fmuls " weight "(%[k])\n\tfaddp %%st, %%st(3)\n\t"
-
-void KernelDoubles(const FastOperands* k, long double* x, long double* sum, long double h, std::int64_t pairs) {
-    // (GNU as: "fdivrp %st, %st(i)" is st(i) := st(i) / st(0), then pop.)
-    asm volatile("fldt %[s]\n\t"
-                 "fldt %[h]\n\t"
-                 "fldt %[x]\n\t"
-                 ".p2align 4\n"
-                 "1:\n\t" SIMPS_POINT("144") SIMPS_POINT("148") "dec %[n]\n\t"
-                 "jnz 1b\n\t"
-                 "fstpt %[x]\n\t"
-                 "fstp %%st(0)\n\t"
-                 "fstpt %[s]\n\t"
-                 : [x] "+m"(*x), [s] "+m"(*sum), [n] "+r"(pairs)
-                 : [k] "r"(k), [h] "m"(h)
-                 : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-}
-
-// --- Otherwise: the two points of a pair together, so that a rebuilt
-// coefficient serves both; a polynomial of doubles is still evaluated point by
-// point. h is read or rebuilt once per pair.
-
-// [x, sum] -> [x2, x1, sum]
-#define SIMPS_H_X "fldl 128(%[k])\n\t"
-#define SIMPS_H_S "fldl 128(%[k])\n\tfaddl 136(%[k])\n\t"
-#define SIMPS_STEP(h) h "fadd %%st, %%st(1)\n\tfadd %%st(1), %%st\n\t"
-
-// A polynomial of doubles at one point, x at st(pos) once the leading
-// coefficient is loaded: [..] -> [A, ..].
-#define SIMPS_SINGLE(o0, o1, o2, o3, pos)                                                     \
-    "fldl " o0 "(%[k])\n\tfmul %%st(" pos "), %%st\n\tfaddl " o1 "(%[k])\n\t"               \
-    "fmul %%st(" pos "), %%st\n\tfaddl " o2 "(%[k])\n\tfmul %%st(" pos "), %%st\n\t"        \
-    "faddl " o3 "(%[k])\n\t"
-
-// A rebuilt polynomial at both points: [..] -> [A1, A2, ..], with x2 at
-// st(p2) and x1 at st(p1) in the picture [A1, A2, ..].
-// A coefficient that is a double itself (its bit set in %[m]) skips the
-// rebuilding addition: a jump that is always taken, or never, costs no
-// arithmetic unit.
-#define SIMPS_REBUILD(off, bit) \
-    "fldl " off "(%[k])\n\ttestl $" bit ", %k[m]\n\tjnz 2f\n\tfaddl 64+" off "(%[k])\n2:\n\t"
-#define SIMPS_SHARED_ADD(off, bit) SIMPS_REBUILD(off, bit) "fadd %%st, %%st(1)\n\tfaddp %%st, %%st(2)\n\t"
-#define SIMPS_SHARED(o0, o1, o2, o3, b0, b1, b2, b3, p2, p1)                                  \
-    SIMPS_REBUILD(o0, b0) "fld %%st(0)\n\tfmul %%st(" p2 "), %%st\n\tfxch %%st(1)\n\t"       \
-    "fmul %%st(" p1 "), %%st\n\t" SIMPS_SHARED_ADD(o1, b1)                                     \
-    "fmul %%st(" p1 "), %%st\n\tfxch %%st(1)\n\tfmul %%st(" p2 "), %%st\n\t"                  \
-    SIMPS_SHARED_ADD(o2, b2)                                                                   \
-    "fmul %%st(" p2 "), %%st\n\tfxch %%st(1)\n\tfmul %%st(" p1 "), %%st\n\t"                  \
-    SIMPS_SHARED_ADD(o3, b3)
-
-// [x2, x1, sum] -> [N2, N1, x2, x1, sum] (X) or [N1, N2, x2, x1, sum] (S)
-#define SIMPS_F_X SIMPS_SINGLE("0", "8", "16", "24", "2") SIMPS_SINGLE("0", "8", "16", "24", "2")
-#define SIMPS_F_S SIMPS_SHARED("0", "8", "16", "24", "1", "2", "4", "8", "2", "3")
-// [Na, Nb, x2, x1, sum] -> [D2, D1, Na, Nb, ..] (X) or [D1, D2, Na, Nb, ..] (S)
-#define SIMPS_G_X SIMPS_SINGLE("32", "40", "48", "56", "4") SIMPS_SINGLE("32", "40", "48", "56", "4")
-#define SIMPS_G_S SIMPS_SHARED("32", "40", "48", "56", "16", "32", "64", "128", "4", "5")
-
-// [D., D., N., N., x2, x1, sum] -> [V1, V2, x2, x1, sum], Vi = Ni/Di.
-#define SIMPS_DIVIDE_SS "fdivrp %%st, %%st(2)\n\tfdivrp %%st, %%st(2)\n\t"
-#define SIMPS_DIVIDE_XX "fdivrp %%st, %%st(2)\n\tfdivrp %%st, %%st(2)\n\tfxch %%st(1)\n\t"
-#define SIMPS_DIVIDE_SX "fdivrp %%st, %%st(3)\n\tfdivrp %%st, %%st(1)\n\t"
-#define SIMPS_DIVIDE_XS "fdivrp %%st, %%st(3)\n\tfdivrp %%st, %%st(1)\n\tfxch %%st(1)\n\t"
-// [V1, V2, x2, x1, sum] -> [x2, sum + 4 V1 + 2 V2]
-#define SIMPS_ACCUMULATE                                                                      \
-    "fmuls 144(%[k])\n\tfaddp %%st, %%st(4)\n\t"                                              \
-    "fmuls 148(%[k])\n\tfaddp %%st, %%st(3)\n\t"                                              \
-    "fstp %%st(1)\n\t"
-
-#define SIMPS_DEFINE_PAIR_KERNEL(name, fMode, gMode, hMode)                                          \
-    void name(const FastOperands* k, long double* x, long double* sum, long double, std::int64_t pairs) { \
-        const std::uint32_t doubles = k->doubles;                                                    \
-        asm volatile("fldt %[s]\n\t"                                                                  \
-                     "fldt %[x]\n\t"                                                                  \
-                     ".p2align 4\n"                                                                   \
-                     "1:\n\t" SIMPS_STEP(SIMPS_H_##hMode) SIMPS_F_##fMode SIMPS_G_##gMode             \
-                         SIMPS_DIVIDE_##fMode##gMode SIMPS_ACCUMULATE "dec %[n]\n\t"                   \
-                     "jnz 1b\n\t"                                                                     \
-                     "fstpt %[x]\n\t"                                                                 \
-                     "fstpt %[s]\n\t"                                                                 \
-                     : [x] "+m"(*x), [s] "+m"(*sum), [n] "+r"(pairs)                                 \
-                     : [k] "r"(k), [m] "r"(doubles)                                                   \
-                     : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)",   \
-                       "st(7)");                                                                      \
+void SumOnOneThread(const PairRun& run, const std::function<void()>& report) {
+    for (std::int64_t left = run.pairs; left > 0;) {
+        const std::int64_t count = std::min(left, kStretchPairs);
+        const Extended startX = run.x, startSum = run.sum;
+        RunChecked(
+            [&] {
+                run.stretches.Pairs(run.x, run.sum, count);
+                return run.sum;
+            },
+            [&] {
+                Extended x = startX, sum = startSum;
+                engine::CheckedPairs(run.k, run.h, x, sum, count);
+            });
+        if (kCheckKernels) CheckAgainstCheckedLoop(run.k, run.h, startX, startSum, count, run.x, run.sum);
+        left -= count;
+        if (left > 0) report();
     }
-
-SIMPS_DEFINE_PAIR_KERNEL(KernelSSS, S, S, S)
-SIMPS_DEFINE_PAIR_KERNEL(KernelXSS, X, S, S)
-SIMPS_DEFINE_PAIR_KERNEL(KernelSXS, S, X, S)
-SIMPS_DEFINE_PAIR_KERNEL(KernelSSX, S, S, X)
-SIMPS_DEFINE_PAIR_KERNEL(KernelXSX, X, S, X)
-SIMPS_DEFINE_PAIR_KERNEL(KernelSXX, S, X, X)
-
-using Kernel = void (*)(const FastOperands*, long double*, long double*, long double, std::int64_t);
-// Indexed by (h a double ? 4 : 0) + (G's coefficients doubles ? 2 : 0) + (F's ? 1 : 0).
-constexpr Kernel kKernels[8] = {KernelSSS, KernelXSS, KernelSXS, KernelDoubles,
-                                KernelSSX, KernelXSX, KernelSXX, KernelDoubles};
-
-// The kernel for the operands, or null when some value cannot be split.
-Kernel PrepareFast(const Coefficients& k, Extended h, FastOperands& out) {
-    const Extended values[8] = {k.c, k.d, k.e, k.f, k.p, k.q, k.r, k.t};
-    bool doublesF = true, doublesG = true;
-    out.doubles = 0;
-    for (int i = 0; i < 8; ++i) {
-        if (!Split(values[i], out.hi[i], out.lo[i])) return nullptr;
-        if (out.lo[i] == 0)
-            out.doubles |= 1u << i;
-        else
-            (i < 4 ? doublesF : doublesG) = false;
-    }
-    out.four = 4.0f;
-    out.two = 2.0f;
-    if (doublesF && doublesG) return KernelDoubles;  // h stays in a register
-    if (!Split(h, out.hHi, out.hLo)) return nullptr;
-    return kKernels[(out.hLo == 0 ? 4 : 0) + (doublesG ? 2 : 0) + (doublesF ? 1 : 0)];
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+CalculationState::CalculationState() : plan_{kParallelMinPairs, kBlockPairs, -1, false} {}
 
 Extended CalculationState::Integrand(Extended x) {
     fpu::ClearFlags();
@@ -291,68 +313,61 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
     const Coefficients k{c, d, e, f, p, q, r, t};
 
     fpu::ClearFlags();
-    Extended atA = CheckedIntegrand(k, a);
-    Extended atB = CheckedIntegrand(k, b);
-    sum_ = Add(atA, atB);
-    h_ = Div(Sub(b, a), Extended::FromInteger(n));
-    x_ = a;
+    const Extended atA = CheckedIntegrand(k, a);
+    const Extended atB = CheckedIntegrand(k, b);
+    Extended sum = CheckedAdd(atA, atB);
+    const Extended h = CheckedDiv(CheckedSub(b, a), Extended::FromInteger(n));
+    Extended x = a;
 
     // Interior points i = 1 .. n-1 in pairs (i odd, i + 1), weights 4 and 2.
     const std::int64_t interior = std::int64_t{n} - 1;
-    std::int64_t pairs = interior > 0 ? interior / 2 : 0;
-
-    FastOperands fast;
-    const Kernel kernel = pairs > 0 ? PrepareFast(k, h_, fast) : nullptr;
-    while (pairs > 0) {
-        const std::int64_t count = std::min(pairs, kStretchPairs);
-        const Extended startX = x_, startSum = sum_;
-        RunChecked(
-            [&] {
-                long double xs = x_.value(), s = sum_.value();
-                if (kernel != nullptr) {
-                    kernel(&fast, &xs, &s, h_.value(), count);
-                } else {
-                    const long double h = h_.value();
-                    for (std::int64_t j = 0; j < count; ++j) {
-                        xs = xs + h;
-                        s = PlainIntegrand(k, xs) * 4.0L + s;
-                        xs = xs + h;
-                        s = PlainIntegrand(k, xs) * 2.0L + s;
-                    }
+    const std::int64_t pairs = interior > 0 ? interior / 2 : 0;
+    if (pairs > 0) {
+        const Stretches stretches(k, h);
+        const PairRun run{k, stretches, h, x, sum, pairs};
+        const std::function<void()> report = [this, n] { Report(n); };
+        bool done = false;
+        if (pairs >= plan_.minPairs) {
+            // The calling thread counts as one core: it takes a lease of its own
+            // unless it holds one already (a batch job), then borrows helpers.
+            const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+            CoreLease self(CoreLease::HeldByThisThread() > 0 ? 0 : 1);
+            const int wanted = plan_.helpers >= 0 ? plan_.helpers : std::min(cores - 1, kMaxHelpers);
+            CoreLease helpers(plan_.helpers >= 0 ? 0 : wanted);
+            const int count = plan_.helpers >= 0 ? plan_.helpers : helpers.count();
+            if (count > 0) {
+                std::unique_ptr<ParallelSum> parallel;
+                try {
+                    parallel = std::make_unique<ParallelSum>(run, plan_, count, fpu::ControlWord());
+                } catch (const std::system_error&) {
+                    // No threads to be had: the sum runs on this thread alone.
                 }
-                x_ = xs;
-                sum_ = s;
-                return sum_;
-            },
-            [&] {
-                Extended xs = startX, s = startSum;
-                for (std::int64_t j = 0; j < count; ++j) {
-                    xs = Add(xs, h_);
-                    s = Add(Mul(CheckedIntegrand(k, xs), kFour), s);
-                    xs = Add(xs, h_);
-                    s = Add(Mul(CheckedIntegrand(k, xs), kTwo), s);
+                if (parallel) {
+                    parallel->Run(report);
+                    done = true;
                 }
-            });
-        pairs -= count;
-        if (pairs > 0) Report(n);
+            }
+        }
+        if (!done) SumOnOneThread(run, report);
     }
 
     fpu::ClearFlags();
     if (interior > 0 && interior % 2 == 1) {  // the last point, i = n - 1, odd
-        x_ = Add(x_, h_);
-        sum_ = Add(Mul(CheckedIntegrand(k, x_), kFour), sum_);
+        x = CheckedAdd(x, h);
+        sum = CheckedAdd(CheckedMul(CheckedIntegrand(k, x), engine::WeightOdd()), sum);
     }
-    return Mul(Mul(h_, sum_), kThird);
+    return CheckedMul(CheckedMul(h, sum), kThird);
 }
 
 Extended CalculationState::Integrate(Extended eps, ProgressHook hook) {
+    ControlWordScope controlWord(StandardControlWord);
     struct HookScope {
         CalculationState& state;
         ~HookScope() { state.hook_ = {}; }
     } scope{*this};
     hook_ = hook;
 
-    std::int32_t n = 4;
+    std::int32_t n = kFirstCount;
     Report(n);
     Extended s = SimpsonSum(n);
     lastCount_ = n;
@@ -362,7 +377,7 @@ Extended CalculationState::Integrate(Extended eps, ProgressHook hook) {
         Report(n);
         s = SimpsonSum(n);
         fpu::ClearFlags();
-        const Extended difference = Abs(Sub(s, previous));
+        const Extended difference = Abs(CheckedSub(s, previous));
         lastCount_ = n;
         lastDifference_ = difference;
         if (eps > difference) break;
@@ -373,10 +388,10 @@ Extended CalculationState::Integrate(Extended eps, ProgressHook hook) {
     }
 
     fpu::ClearFlags();
-    Extended quotient = Div(s, eps);
-    quotient = Add(quotient, kRoundingShift);
-    quotient = Sub(quotient, kRoundingShift);
-    return Mul(quotient, eps);
+    Extended quotient = CheckedDiv(s, eps);
+    quotient = CheckedAdd(quotient, kRoundingShift);
+    quotient = CheckedSub(quotient, kRoundingShift);
+    return CheckedMul(quotient, eps);
 }
 
 }  // namespace simps

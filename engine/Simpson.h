@@ -22,8 +22,26 @@ struct ProgressHook {
 // The largest subinterval count the refinement computes (2^30).
 constexpr std::int32_t kMaxSubintervals = std::int32_t{1} << 30;
 
+// How a Simpson value shares its work among threads. The additions of the sum
+// and the steps of the abscissa keep their one order on the calling thread;
+// helper threads evaluate F(x)/G(x) for blocks of points ahead of it (each
+// thread steps the abscissa itself, the same additions in the same order).
+struct ParallelPlan {
+    // Fewer interior pairs than this stay on the calling thread.
+    std::int64_t minPairs;
+    // Pairs of points handed between the threads at once; divides 2^16.
+    std::int64_t blockPairs;
+    // Helper threads to use; negative: as many as CoreLease grants (CoreBudget.h).
+    int helpers;
+    // False: the calling thread works a block alone when the helpers have not
+    // delivered it yet. True (for tests): it waits for them.
+    bool waitForHelpers;
+};
+
 class CalculationState {
 public:
+    CalculationState();
+
     // Inputs: limits and coefficients of F(x) = c x^3 + d x^2 + e x + f and
     // G(x) = p x^3 + q x^2 + r x + t. Set before the first call.
     Extended a, b, c, d, e, f, p, q, r, t;
@@ -31,11 +49,15 @@ public:
     // F(x)/G(x) by Horner's rule, both polynomials in full, then one division.
     Extended Integrand(Extended x);
 
-    // The composite Simpson value for n subintervals (n positive and even).
+    // The composite Simpson value for n subintervals (n positive and even),
+    // under the calling thread's control word (its helper threads take it too).
+    // A long sum runs on the cores that CoreLease grants (see ParallelPlan).
     Extended SimpsonSum(std::int32_t n);
 
     // Doubles n from 4 until eps > |S - S_prev|, then rounds S to a multiple of
     // eps. Raises EConvergenceError when n = 2^30 still differs by eps or more.
+    // Runs under StandardControlWord whatever the calling thread's word, and
+    // gives that word back, flags clear, on every path.
     // Precondition: eps >= the extended value nearest to 1e-14.
     Extended Integrate(Extended eps, ProgressHook hook = {});
 
@@ -50,12 +72,11 @@ private:
     // when it says stop.
     void Report(std::int32_t n) const;
 
-    // Working values, overwritten by every SimpsonSum.
-    Extended sum_, h_, x_;
     std::int32_t lastCount_ = 0;
     Extended lastDifference_;
     ProgressHook hook_{};
     std::int32_t maxSubintervals_ = kMaxSubintervals;
+    ParallelPlan plan_;
 };
 
 }  // namespace simps

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 
@@ -13,10 +14,19 @@
 
 namespace simps {
 
-// The tests' access to the refinement's bound.
+// The tests' access to the refinement's bound and to the engine's thread plan.
 struct CalculationStateTesting {
     static std::int32_t Bound(const CalculationState& s) { return s.maxSubintervals_; }
     static void SetBound(CalculationState& s, std::int32_t bound) { s.maxSubintervals_ = bound; }
+    static ParallelPlan Plan(const CalculationState& s) { return s.plan_; }
+    static void SetPlan(CalculationState& s, ParallelPlan plan) { s.plan_ = plan; }
+    // Every pair on the calling thread alone.
+    static void OneThread(CalculationState& s) { s.plan_.minPairs = INT64_MAX; }
+    // `helpers` helper threads from the first pair on, blocks of `blockPairs`
+    // pairs, every block through the helpers.
+    static void Parallel(CalculationState& s, int helpers, std::int64_t blockPairs) {
+        s.plan_ = {1, blockPairs, helpers, true};
+    }
 };
 
 namespace test {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -211,6 +212,11 @@ TEST(IntegrateBound, ConvergingAtTheBoundIsAResult) {
 }
 
 TEST(IntegrateBound, TheRealBoundIsReached) {
+#if SIMPS_CHECK_KERNELS
+    // About 2^30 evaluations, each stretch run twice, the second time checked
+    // operation by operation: many minutes. The optimised build runs it.
+    GTEST_SKIP() << "too long with the kernels cross-checked";
+#endif
     // The pass for 2^30 starts (the hook sees it), so the passes up to 2^29
     // found no agreement; cancelling there spares the last, longest pass.
     CalculationState s = Make(kPoleInside);
@@ -283,6 +289,33 @@ TEST(IntegrateFaults, AfterAnyFaultTheNextResultIsAsFresh) {
     }
     EXPECT_TRUE(SameBits(69 * test::EpsHundredth().value(), expected));
 }
+
+#if SIMPS_EXTENDED_X87
+TEST(IntegrateControlWord, TheCallersPrecisionAndRoundingDoNotCount) {
+    // A thread whose unit rounds to 53 bits and upwards gets the same bits, on
+    // one thread and with helpers, and its own word back.
+    CalculationState standard = Make(kReciprocal);
+    const Extended expected = standard.Integrate(test::EpsLowest());
+    const Extended expectedLong = Make(kPoleInside).SimpsonSum(1 << 12);
+    std::thread([&] {
+        const std::uint16_t doubleUp = 0x0A7F;  // 53-bit precision, round up, all masked
+        asm volatile("fldcw %0" : : "m"(doubleUp));
+        for (int helpers : {0, 1}) {
+            CalculationState s = Make(kReciprocal);
+            if (helpers > 0) CalculationStateTesting::SetPlan(s, {1, 4, helpers, true});
+            EXPECT_TRUE(SameBits(expected, s.Integrate(test::EpsLowest()))) << helpers;
+            EXPECT_EQ(fpu::ControlWord(), StandardControlWord);
+        }
+        // The same sum under the word that Integrate sets, from that thread.
+        CalculationState pole = Make(kPoleInside);
+        CalculationStateTesting::SetPlan(pole, {1, 4, 1, true});
+        {
+            ControlWordScope scope(StandardControlWord);
+            EXPECT_TRUE(SameBits(expectedLong, pole.SimpsonSum(1 << 12)));
+        }
+    }).join();
+}
+#endif
 
 }  // namespace
 }  // namespace simps

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "RandomInputs.h"
 #include "Reference.h"
 #include "numeric/PowerOfTen.h"
 
@@ -14,68 +15,29 @@ namespace simps {
 namespace {
 
 using test::Inputs;
+using test::RandomInputs;
 using test::SameBits;
 
-class RandomInputs {
-public:
-    explicit RandomInputs(std::uint64_t seed) : gen_(seed) {}
-
-    // A value that is a double (0, small integers, binary fractions).
-    long double DoubleValue() {
-        switch (Pick(4)) {
-            case 0: return 0;
-            case 1: return static_cast<long double>(Pick(19)) - 9;
-            case 2: return (static_cast<long double>(Pick(2001)) - 1000) / 64;
-            default: return Sign() * static_cast<long double>(Pick(1000) + 1) * 0x1p-30L;
-        }
-    }
-    // A value that is not a double: a decimal fraction or a full 64-bit significand.
-    long double ExtendedValue() {
-        volatile long double ten = 10;
-        switch (Pick(3)) {
-            case 0: return (static_cast<long double>(Pick(2001)) - 1000) / ten + 0.1L / ten;
-            case 1: return Sign() * static_cast<long double>(gen_() | 1) * 0x1p-64L *
-                           ScaleByPowerOfTen(1, static_cast<std::int32_t>(Pick(9)) - 4).value();
-            default: return Sign() / (static_cast<long double>(Pick(97)) + 3);
-        }
-    }
-    // Beyond the double range (the portable loop).
-    long double WideValue() {
-        return Sign() * ScaleByPowerOfTen(static_cast<long double>(Pick(9) + 1), Pick(2) ? 400 : -400).value();
-    }
-
-    // Coefficients of one polynomial: all doubles, or at least one that is not.
-    void Fill(long double* k, bool doubles) {
-        for (int i = 0; i < 4; ++i) k[i] = doubles || Pick(2) ? DoubleValue() : ExtendedValue();
-        if (!doubles) k[Pick(4)] = ExtendedValue();
-    }
-
-    unsigned Pick(unsigned n) { return static_cast<unsigned>(gen_() % n); }
-    long double Sign() { return Pick(2) ? 1.0L : -1.0L; }
-
-private:
-    std::mt19937_64 gen_;
-};
-
 // Compares one Simpson value; returns whether it completed without a fault.
+// A faulting input must raise the error of the plain computation's first fault.
 bool Compare(const Inputs& in, std::int32_t n) {
     // The reference, with the unit's flags telling whether it met a fault.
     fpu::ClearFlags();
     const long double expected = test::ReferenceSimpsonSum(in, n);
     const bool faulted = (FaultFlagsAfter(expected) != 0);
     ResetFpu();
+    const test::Fault expectedFault = faulted ? test::ReferenceFault(in, n) : test::Fault::kNone;
+    EXPECT_EQ(faulted, expectedFault != test::Fault::kNone);
 
     CalculationState s;
     in.LoadInto(s);
-    try {
-        const Extended actual = s.SimpsonSum(n);
-        EXPECT_FALSE(faulted) << "the plain computation faults, the engine did not";
+    Extended actual;
+    const test::Fault fault = test::FaultOf([&] { actual = s.SimpsonSum(n); });
+    EXPECT_STREQ(test::Name(expectedFault), test::Name(fault)) << "n = " << n;
+    if (fault == test::Fault::kNone && !faulted) {
         EXPECT_TRUE(SameBits(expected, actual)) << "n = " << n;
-        return true;
-    } catch (const EMathError& e) {
-        EXPECT_TRUE(faulted) << "the engine raised " << e.ClassName() << ", the plain computation did not fault";
-        return false;
     }
+    return fault == test::Fault::kNone;
 }
 
 std::string Describe(const Inputs& in) {
@@ -141,6 +103,41 @@ TEST(Reference, SameBitsBeyondTheDoubleRange) {
         in.b = 0.5L + (round % 2 ? ScaleByPowerOfTen(1, -350).value() : 2.0L);  // a tiny step too
         SCOPED_TRACE(Describe(in));
         Compare(in, round % 3 ? 64 : 131074);
+    }
+}
+
+TEST(Reference, SameBitsForValuesThatNoPairOfDoublesHolds) {
+    // Steps and coefficients near 1e-310 (below the normal doubles), below
+    // 1e-4000 and above 1e400, none of them a double, with results that show in
+    // 15 digits. A loop that took such a value as a pair of doubles, or took
+    // the step as one, would give other bits.
+    auto third = [](std::int32_t power) { return ScaleByPowerOfTen(1, power).value() / 3; };
+    volatile long double ten = 10;
+    const long double f = 3 / ten, t = 7 / ten, r = 2 / ten;  // splittable, not doubles
+    struct Row {
+        const char* name;
+        Inputs in;
+    };
+    const Row rows[] = {
+        // F = e x + f, G = t: e x is a tenth of f at b, so every abscissa counts.
+        {"step near 1e-310", {0, third(-308), 0, 0, third(307), f, 0, 0, 0, t}},
+        {"step below 1e-4000", {0, third(-4000), 0, 0, third(3999), f, 0, 0, 0, t}},
+        {"step above 1e400", {0, third(402), 0, 0, third(-403), f, 0, 0, 0, t}},
+        {"coefficient near 1e-310", {1, 2, 0, 0, 0, third(-310), 0, 0, r, t}},
+        {"coefficient below 1e-4000", {1, 2, 0, 0, 0, third(-4000), 0, 0, r, t}},
+        {"coefficient above 1e400", {1, 2, 0, 0, 0, third(400), 0, 0, r, t}},
+        {"coefficients near 1e-310 in G", {1, 2, 0, 0, 0, f, 0, 0, third(-310), third(-311)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (std::int32_t n : {64, 131074}) {
+            const long double expected = test::ReferenceSimpsonSum(row.in, n);
+            ASSERT_NE(expected, 0);
+            ASSERT_TRUE(__builtin_isfinite(expected));
+            // The integrand is not constant.
+            ASSERT_NE(test::ReferenceIntegrand(row.in, row.in.a), test::ReferenceIntegrand(row.in, row.in.b));
+            EXPECT_TRUE(Compare(row.in, n)) << n;
+        }
     }
 }
 
