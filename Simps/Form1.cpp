@@ -3,6 +3,7 @@
 #include "Simps/CalculateCommand.h"
 #include "ui/Application.h"
 #include "ui/Busy.h"
+#include "ui/MemoryReserve.h"
 
 namespace simps {
 
@@ -91,12 +92,33 @@ private:
     TForm1& form_;
 };
 
+// Memory that ran out while a field was read or written (inside Qt, where the
+// memory reserve let the allocation succeed) ends the command right there.
+class MemoryCheckedFields : public CalculatorFields {
+public:
+    explicit MemoryCheckedFields(CalculatorFields& fields) : fields_(fields) {}
+
+    std::string Text(Field field) const override {
+        std::string text = fields_.Text(field);
+        CheckMemory();
+        return text;
+    }
+    void SetText(Field field, std::string_view text) override {
+        fields_.SetText(field, text);
+        CheckMemory();
+    }
+
+private:
+    CalculatorFields& fields_;
+};
+
 }  // namespace
 
 void TForm1::Button2Click(QObject*) {
     if (TBusyScope::Active()) return;  // never entered twice
     TBusyScope busy;
-    FormFields fields(*this);
+    FormFields formFields(*this);
+    MemoryCheckedFields fields(formFields);
     const ProgressHook hook{[](void* scope, std::int32_t) { return static_cast<TBusyScope*>(scope)->Continue(); },
                             &busy};
     const CalculationOutcome outcome = RunCalculateCommand(fields, hook);

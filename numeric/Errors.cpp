@@ -129,18 +129,11 @@ std::unique_ptr<Exception> ErrorFromFault(const FaultRecord& fault) {
     }
 }
 
-namespace {
-const EOutOfMemory* g_outOfMemory = nullptr;
-}
-
-void InstallFaultMapping() {
-    static const EOutOfMemory instance{std::string(LoadMessage(msg::kOutOfMemory))};
-    g_outOfMemory = &instance;
-}
+void InstallFaultMapping() { (void)OutOfMemoryError(); }
 
 const EOutOfMemory& OutOfMemoryError() {
-    if (g_outOfMemory == nullptr) InstallFaultMapping();
-    return *g_outOfMemory;
+    static const EOutOfMemory instance{std::string(LoadMessage(msg::kOutOfMemory))};
+    return instance;
 }
 
 EConvertError ConvertErrorFor(std::string_view text) {

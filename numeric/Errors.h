@@ -137,7 +137,11 @@ std::optional<std::string> FormatMessage(std::string_view tmpl, std::initializer
 // The error for a fault that the system did not raise itself (the fault table).
 std::unique_ptr<Exception> ErrorFromFault(const FaultRecord& fault);
 
-// Builds the EOutOfMemory object once; `OutOfMemoryError` then returns it.
+// The one EOutOfMemory error, "Out of memory", raised whenever memory runs out.
+// It is built the first time it is asked for, without allocating (its message
+// fits the string's own buffer), and never changes afterwards: any thread may
+// raise it, also when no memory is left. InstallFaultMapping builds it at
+// start-up, before any other thread exists.
 void InstallFaultMapping();
 const EOutOfMemory& OutOfMemoryError();
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "numeric/DecimalSeparator.h"
+#include "ui/MemoryReserve.h"
 #include "ui/RaiseError.h"
 #include "ui/Screen.h"
 
@@ -74,6 +75,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     connect(this, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {});
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { terminated_ = true; });
 
+    InstallMemoryReserve();
     if (g_createdHook != nullptr) g_createdHook(*this);
 }
 
@@ -121,8 +123,13 @@ void TApplication::ReportError(const Exception& error) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+    static int depth = 0;
     bool result = false;
+    ++depth;
     RunTrapped([&] { result = QApplication::notify(receiver, event); });
+    // Memory that ran out inside Qt is reported once its frames are left: at
+    // the loop's own level (a running command checks in its polls).
+    if (--depth == 0) RunTrapped(CheckMemory);
     return result;
 }
 
@@ -171,6 +178,7 @@ void ReportException(std::exception_ptr error) {
         Application->ReportError(*report);
     else
         std::fprintf(stderr, "%s.\n", report->Message().c_str());
+    RenewMemoryReserve();
 }
 
 }  // namespace simps

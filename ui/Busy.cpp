@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "ui/Application.h"
+#include "ui/MemoryReserve.h"
 
 namespace simps {
 
@@ -46,9 +47,9 @@ bool IsUserInput(QEvent::Type type) {
 }  // namespace
 
 TBusyScope::TBusyScope() {
-    ++g_active;
     clock_.start();
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(this);  // may run out of memory: then nothing is counted
+    ++g_active;
 }
 
 TBusyScope::~TBusyScope() {
@@ -62,6 +63,7 @@ bool TBusyScope::Active() { return g_active > 0; }
 bool TBusyScope::Abandoned() const { return cancelled_ || QuitRequested(); }
 
 bool TBusyScope::Continue() {
+    CheckMemory();
     if (Abandoned()) return false;
     const qint64 now = clock_.elapsed();
     if (now - lastPoll_ < kPollIntervalMs) return true;
@@ -71,11 +73,16 @@ bool TBusyScope::Continue() {
         waitCursor_ = true;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    CheckMemory();  // memory that ran out inside the events just handled ends the command
     return !Abandoned();
 }
 
 bool TBusyScope::eventFilter(QObject* watched, QEvent* event) {
     if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+    // An error box opened meanwhile (an error that escaped another event the
+    // poll handled) takes its answer as usual; its modality keeps the input
+    // from the other windows.
+    if (QApplication::activeModalWidget() != nullptr) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         cancelled_ = true;
     return true;  // dropped

@@ -5,7 +5,8 @@
 // milliseconds of work) lets Qt repaint the windows and answer the window
 // manager. User input is dropped, with two exceptions: Escape abandons the
 // command, and closing the main window (which asks the program to end) abandons
-// it too. From about a quarter of a second on the pointer shows the wait cursor.
+// it too. While an error box is open (an error escaped another event handled
+// meanwhile), input is the box's, as always. From about a quarter of a second on the pointer shows the wait cursor.
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -95,4 +95,30 @@ inline ChildRun RunChild(const QString& program, const QProcessEnvironment& envi
     return run;
 }
 
+// While it lives, answers every message box with OK as soon as it is shown,
+// and records what each one said (`onShow` runs first, while the box is open).
+class BoxAnswerer : public QObject {
+public:
+    explicit BoxAnswerer(std::function<void(QMessageBox&)> onShow = {}) : onShow_(std::move(onShow)) {
+        qApp->installEventFilter(this);
+    }
+    ~BoxAnswerer() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                texts << box->text();
+                if (onShow_) onShow_(*box);
+                QMetaObject::invokeMethod(
+                    box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QMessageBox&)> onShow_;
+};
+
 }  // namespace simps::test
