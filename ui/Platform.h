@@ -5,9 +5,7 @@
 
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <typeinfo>
 
 #include <QString>
@@ -64,9 +62,8 @@ std::exception_ptr CatchAll(void (*call)(void*), void* context);
 
 template <class F>
 std::exception_ptr CatchAll(F&& action) {
-    using Action = std::remove_reference_t<F>;
-    return CatchAll([](void* a) { (*static_cast<Action*>(a))(); },
-                    const_cast<void*>(static_cast<const void*>(std::addressof(action))));
+    auto call = [&action] { action(); };  // an object, whatever `action` is
+    return CatchAll([](void* c) { (*static_cast<decltype(call)*>(c))(); }, &call);
 }
 
 }  // namespace simps
