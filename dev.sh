@@ -9,7 +9,7 @@ PACKAGES=(build-essential cmake pkg-config
           qt6-base-dev qt6-tools-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
           xvfb xauth xdotool xclip imagemagick fonts-dejavu-core fonts-liberation2 locales
-          weston qt6-wayland)
+          weston qt6-wayland parallel time)
 
 install_missing() {
     local missing=() p
