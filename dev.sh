@@ -12,7 +12,7 @@ PACKAGES=(build-essential cmake pkg-config librsvg2-bin
           qt6-base-dev qt6-tools-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
-               xvfb xauth xdotool xclip imagemagick locales parallel time
+               xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time
                desktop-file-utils appstream man-db lintian dpkg-dev file)
 
 install_missing() {  # install_missing PACKAGE...
