@@ -1,41 +1,54 @@
 #!/usr/bin/env bash
-# ./dev.sh run   installs what is missing, builds, and starts Simps
+# ./dev.sh run   installs what is missing, builds the window program, starts it
 # ./dev.sh test  installs what is missing, builds, and runs the tests five times:
-#                1. optimised with link-time optimisation (x87 backend, GCC)
+#                1. optimised with link-time optimisation (x87 backend, GCC),
+#                   then checks what it installs and its Debian package
 #                2. AddressSanitizer + UBSan (GCC)
 #                3. the software arithmetic backend, optimised (GCC)
 #                4. ThreadSanitizer with Clang, everything but the window program
 #                5. the ARM64 cross build, everything but the window program, under qemu
+# Any CMake generator works (CMAKE_GENERATOR=Ninja, for example).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(build-essential cmake pkg-config
-          qt6-base-dev qt6-tools-dev libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
-          xvfb xauth xdotool xclip imagemagick fonts-dejavu-core fonts-liberation2 locales
-          clang libclang-rt-14-dev
-          g++-aarch64-linux-gnu qemu-user
-          libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64)
+# What building and running the window program needs.
+PACKAGES=(build-essential cmake pkg-config librsvg2-bin
+          qt6-base-dev qt6-tools-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
+# What the tests need besides: the Clang build, and the ARM64 cross build with
+# its libraries from Debian's arm64 packages.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
+               xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time
+               desktop-file-utils appstream man-db lintian dpkg-dev file
+               clang libclang-rt-14-dev
+               g++-aarch64-linux-gnu qemu-user
+               libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64)
 
-install_missing() {
+install_missing() {  # install_missing PACKAGE...
     local missing=() p
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     ((${#missing[@]})) || return 0
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    # The cross build's libraries are Debian's arm64 packages.
-    dpkg --print-foreign-architectures | grep -qx arm64 || "${sudo[@]}" dpkg --add-architecture arm64
+    case " ${missing[*]}" in
+        *:arm64*) dpkg --print-foreign-architectures | grep -qx arm64 ||
+                      "${sudo[@]}" dpkg --add-architecture arm64 ;;
+    esac
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+configure() {  # configure DIR [cmake options...]
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_WERROR=ON "$@" >/dev/null
+}
+
 build() {  # build DIR [cmake options...]
     local dir=$1; shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$dir" -j"$(nproc)" -- --no-print-directory >/dev/null
+    configure "$dir" "$@"
+    cmake --build "$dir" -j"$(nproc)" >/dev/null
 }
 
 check() {  # check DIR: runs the tests built in DIR (a test that hangs fails after 15 minutes)
@@ -53,15 +66,18 @@ RELEASE=(-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 
 case "${1:-}" in
     run)
-        install_missing
-        build build/release "${RELEASE[@]}"
+        install_missing "${PACKAGES[@]}"
+        configure build/release "${RELEASE[@]}" -DBUILD_TESTING=OFF -DSIMPS_BENCH=OFF
+        cmake --build build/release -j"$(nproc)" --target simps >/dev/null
         exec build/release/app/simps
         ;;
     test)
-        install_missing
+        install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
         step "optimised build, link-time optimisation"
-        build build/release "${RELEASE[@]}"
+        build build/release "${RELEASE[@]}" -DBUILD_TESTING=ON -DSIMPS_BENCH=ON
         check build/release
+        step "install and Debian package"
+        scripts/check-install.sh build/release
         step "AddressSanitizer + UndefinedBehaviorSanitizer build"
         build build/asan -DSIMPS_SANITIZE=ON -DSIMPS_CHECK_KERNELS=ON -DSIMPS_BENCH=OFF
         (

@@ -62,9 +62,9 @@ public:
         const TEdit* edit = Edit(field);
         std::string text = edit->Text();
         // A full field may have lost what a paste brought beyond its limit:
-        // it stands for a longer text, which no number is. A NUL, never part
-        // of a number, makes the conversion refuse it as it refuses every text
-        // that long, with the same error, never read what is left as a number.
+        // it stands for a longer text. A NUL, never part of a number, makes
+        // the conversion refuse it with the error of every rejected text that
+        // long, instead of reading what is left of it as a number.
         if (edit->Full()) text += '\0';
         return text;
     }

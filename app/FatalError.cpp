@@ -1,12 +1,7 @@
 #include "app/FatalError.h"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
 #include <QApplication>
@@ -14,6 +9,7 @@
 
 #include "numeric/Errors.h"
 #include "ui/Application.h"
+#include "ui/Platform.h"
 
 namespace simps {
 
@@ -26,12 +22,6 @@ std::string_view Prefix(std::string_view text, std::size_t limit) {
     std::size_t cut = limit;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return text.substr(0, cut);
-}
-
-std::string Demangled(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-    return status == 0 && readable ? std::string(readable.get()) : std::string(name);
 }
 
 void ShowFatalBox(const QString& text) {
@@ -52,6 +42,7 @@ void ShowFatalBox(const QString& text) {
         static char* argv[] = {name, nullptr};
         int argc = 1;
         QApplication windowing(argc, argv);
+        ReleaseDisplayCheck();
         show();
         return;
     }
@@ -76,7 +67,7 @@ std::string FatalErrorText(std::string_view className, std::string_view module, 
     return std::string(Prefix(text.value_or(std::string(message)), kMaxFatalText));
 }
 
-[[gnu::noinline]] void ShowFatalError(std::exception_ptr error, const void* address) {
+SIMPS_NOINLINE void ShowFatalError(std::exception_ptr error, const void* address) {
     std::string className = "Exception";
     std::string message;
     try {
@@ -88,18 +79,14 @@ std::string FatalErrorText(std::string_view className, std::string_view module, 
         className = OutOfMemoryError().ClassName();
         message = OutOfMemoryError().Message();
     } catch (const std::exception& e) {
-        className = Demangled(typeid(e).name());
+        className = ReadableClassName(typeid(e));
         message = e.what();
     } catch (...) {
         message = "Unknown error";
     }
     // An error that no RaiseError remembered is reported at the handler that took it.
-    if (address == nullptr) address = __builtin_extract_return_addr(__builtin_return_address(0));
-    std::uint32_t offset = 0;
-    Dl_info info{};
-    if (dladdr(address, &info) != 0 && info.dli_fbase != nullptr)
-        offset = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
-                                            reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+    if (address == nullptr) address = SIMPS_RETURN_ADDRESS();
+    const std::uint32_t offset = ModuleOffset(address);
     const std::string module = ModuleName(ProgramFilePath(QStringLiteral("simps")).toStdString());
     ShowFatalBox(QString::fromStdString(FatalErrorText(className, module, offset, message)));
 }

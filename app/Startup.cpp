@@ -1,7 +1,5 @@
 #include "app/Startup.h"
 
-#include <cxxabi.h>
-
 #include <exception>
 #include <memory>
 
@@ -11,14 +9,14 @@
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
 #include "ui/Application.h"
+#include "ui/Platform.h"
 #include "ui/RaiseError.h"
 
 namespace simps {
 
 int RunProgram(const char* argv0, const TLayoutSource& layout) {
     std::unique_ptr<TApplication> application;  // outlives the handler: the box needs it
-    std::exception_ptr failure;
-    try {  // the outermost error handler
+    const std::exception_ptr failure = CatchAll([&] {  // the outermost error handler
         ForgetRaiseAddress();
         ResetFpu();
         InstallFaultMapping();
@@ -27,13 +25,12 @@ int RunProgram(const char* argv0, const TLayoutSource& layout) {
         application->CreateMainWindow(Form1, layout);
         application->RunEventLoop();
         application->DestroyMainWindow();
+        // Nothing of the program's is left; where the windowing layer's own
+        // end can hang, the program ends before it.
+        if (WindowingTeardownCanHang()) EndProcess(0);
         application.reset();
-        return 0;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
+    if (failure == nullptr) return 0;
     ResetFpu();
     ShowFatalError(failure, LastRaiseAddress());
     return 1;

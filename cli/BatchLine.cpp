@@ -4,6 +4,18 @@
 
 namespace simps::cli {
 
+std::optional<Field> FieldNamed(std::string_view name) {
+    for (const auto& [option, field] : kFieldNames)
+        if (name == option) return field;
+    return std::nullopt;
+}
+
+std::string_view FieldName(Field field) {
+    for (const auto& [option, f] : kFieldNames)
+        if (f == field) return option;
+    return "?";
+}
+
 std::optional<FieldTexts> ParseBatchLine(std::string_view line, std::string& error) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::size_t count = 1;

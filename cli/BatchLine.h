@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Simps/CalculateCommand.h"
 
@@ -27,6 +28,16 @@ private:
 constexpr Field kBatchOrder[] = {Field::C, Field::D, Field::E, Field::F, Field::P, Field::Q,
                                  Field::R, Field::T, Field::A, Field::B, Field::Eps};
 constexpr std::size_t kBatchFields = std::size(kBatchOrder);
+
+// The option names of the fields ("a", "eps", ...), as on simps-cli's command line.
+constexpr std::pair<std::string_view, Field> kFieldNames[] = {
+    {"a", Field::A}, {"b", Field::B}, {"c", Field::C}, {"d", Field::D}, {"e", Field::E}, {"f", Field::F},
+    {"p", Field::P}, {"q", Field::Q}, {"r", Field::R}, {"t", Field::T}, {"eps", Field::Eps}};
+
+// The field of an option name, or nothing.
+std::optional<Field> FieldNamed(std::string_view name);
+// The option name of `field` ("?" for the result field).
+std::string_view FieldName(Field field);
 
 // Splits `line` (without its line feed; a trailing carriage return is ignored)
 // into the eleven field texts. Returns nothing and sets `error` when the line

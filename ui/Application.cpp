@@ -1,13 +1,8 @@
 #include "ui/Application.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QMessageBox>
@@ -31,35 +26,6 @@ bool g_quitRequested = false;
 
 constexpr qsizetype kMaxPath = 255;
 
-// Opens and closes a connection to the X server named by DISPLAY.
-bool XServerReachable(std::string* why) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        *why = "DISPLAY is not set";
-        return false;
-    }
-    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-    if (xcb == nullptr) {
-        *why = "the X client library is missing";
-        return false;
-    }
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool reachable = false;
-    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
-        void* connection = connect(nullptr, nullptr);
-        reachable = hasError(connection) == 0;
-        disconnect(connection);
-    }
-    dlclose(xcb);
-    if (!reachable) *why = std::string("cannot connect to the display ") + display;
-    return reachable;
-}
-
 }  // namespace
 
 QString ApplicationTitleFromPath(const QString& path) {
@@ -68,35 +34,6 @@ QString ApplicationTitleFromPath(const QString& path) {
     if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) name.truncate(dot);
     if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
     return name;
-}
-
-QString ProgramFilePath(const QString& fallback) {
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return fallback;
-    return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(length));
-}
-
-bool DisplayAvailable(std::string* why) {
-    // The platforms Qt will try, in order: QT_QPA_PLATFORM ("name:options",
-    // ';'-separated), else the X11 one.
-    const QString requested = qEnvironmentVariable("QT_QPA_PLATFORM");
-    const QStringList platforms =
-        requested.isEmpty() ? QStringList{QStringLiteral("xcb")} : requested.split(u';', Qt::SkipEmptyParts);
-    std::string reason = "no platform";
-    for (const QString& entry : platforms) {
-        const QString name = entry.section(u':', 0, 0);
-        if (name == u"xcb") {
-            if (XServerReachable(&reason)) return true;
-        } else if (name.startsWith(u"wayland")) {
-            if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return true;
-            reason = "WAYLAND_DISPLAY is not set";
-        } else {
-            return true;  // offscreen, minimal, vnc, framebuffer: no display needed
-        }
-    }
-    *why = reason;
-    return false;
 }
 
 std::unique_ptr<TApplication> TApplication::Start(const char* argv0) {
@@ -108,6 +45,9 @@ std::unique_ptr<TApplication> TApplication::Start(const char* argv0) {
     program = argv0 != nullptr ? argv0 : "simps";
     argv[0] = program.data();
     argc = 1;
+    struct Release {
+        ~Release() { ReleaseDisplayCheck(); }
+    } release;
     return std::make_unique<TApplication>(argc, argv);
 }
 
@@ -117,7 +57,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     const QString file = ProgramFilePath(QString::fromLocal8Bit(argv[0]));
     title_ = ApplicationTitleFromPath(file);
     setApplicationName(title_);
-    setDesktopFileName(QFileInfo(file).completeBaseName());
+    setDesktopFileName(QStringLiteral(SIMPS_APP_ID));  // the desktop entry: name and icon
     setQuitOnLastWindowClosed(false);
     // "MS Sans Serif" is not on Linux. Prefer a sans serif of Arial's metrics,
     // close to its widths, over fontconfig's general default, so that captions

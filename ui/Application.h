@@ -2,8 +2,6 @@
 // The application object: the program's title and icon, its main window, the
 // event loop, and the error trap around every event.
 
-#include <cxxabi.h>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "numeric/Errors.h"
 #include "ui/Form.h"
+#include "ui/Platform.h"
 
 namespace simps {
 
@@ -25,13 +24,6 @@ SIMPS_ERROR_CLASS(ENoDisplay, Exception);
 // ".", every character after the first in lower case. At most 255 characters
 // of the path are looked at. "/opt/PROG.EXE" gives "Prog".
 QString ApplicationTitleFromPath(const QString& path);
-
-// The running program's file (/proc/self/exe); `fallback` if unknown.
-QString ProgramFilePath(const QString& fallback = {});
-
-// Whether the platform Qt will use has a display to open windows on. When
-// not, `why` says what is missing.
-bool DisplayAvailable(std::string* why);
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -104,16 +96,7 @@ void ReportException(std::exception_ptr error);
 // this returns normally.
 template <class F>
 void RunTrapped(F&& action) {
-    std::exception_ptr error;
-    try {
-        std::forward<F>(action)();
-        return;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    ReportException(std::move(error));
+    if (std::exception_ptr error = CatchAll(std::forward<F>(action))) ReportException(std::move(error));
 }
 
 }  // namespace simps

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QScrollArea>
 #include <QUiLoader>
 #include <QVBoxLayout>
@@ -231,10 +232,26 @@ void TForm::UpdateClientSize() {
     client_->resize(extent.right() + 1, extent.bottom() + 1);
 }
 
+QRect TForm::FitIntoArea(QRect bounds, const QRect& area) {
+    if (area.isEmpty()) return bounds;
+    bounds.setSize(bounds.size().boundedTo(area.size()));
+    bounds.moveLeft(std::clamp(bounds.left(), area.left(), area.right() + 1 - bounds.width()));
+    bounds.moveTop(std::clamp(bounds.top(), area.top(), area.bottom() + 1 - bounds.height()));
+    return bounds;
+}
+
+QRect TForm::PlacedBounds() const {
+    const QRect stored(left_, top_, width_, height_);
+    const QScreen* screen = QGuiApplication::screenAt(stored.topLeft());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? FitIntoArea(stored, screen->availableGeometry()) : stored;
+}
+
 void TForm::ShowMain() {
     setWindowState(Qt::WindowNoState);
-    move(left_, top_);  // the frame's position
-    resize(width_, height_);
+    placed_ = PlacedBounds();
+    move(placed_.topLeft());  // the frame's position
+    resize(placed_.size());
     outerFitPending_ = true;
     show();
     FitOuterSize();
@@ -250,8 +267,8 @@ void TForm::FitOuterSize() {
     const QMargins frame = windowHandle()->frameMargins();
     if (frame.isNull()) return;
     outerFitPending_ = false;
-    resize(width_ - frame.left() - frame.right(), height_ - frame.top() - frame.bottom());
-    move(left_, top_);
+    resize(placed_.width() - frame.left() - frame.right(), placed_.height() - frame.top() - frame.bottom());
+    move(placed_.topLeft());
 }
 
 std::vector<QWidget*> TForm::FocusableInTabOrder() const {

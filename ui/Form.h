@@ -93,9 +93,19 @@ public:
     // The edits and buttons ordered by TabOrder.
     std::vector<QWidget*> TabOrderList() const;
 
-    // Shows the form at its stored outer bounds, in the normal state, active,
-    // with the focus on the first control in tab order that can take it.
+    // Shows the form at its placed outer bounds (PlacedBounds), in the normal
+    // state, active, with the focus on the first control in tab order that can
+    // take it.
     void ShowMain();
+    // The outer bounds the form is shown at: the stored ones wherever they
+    // fit in the available area of the screen that holds the stored top-left
+    // corner (the primary screen when none does); otherwise FitIntoArea.
+    QRect PlacedBounds() const;
+    // `bounds` moved by the least amount that brings them into `area`, and
+    // first cut to its size where they are larger, so that the top-left
+    // corner, and with it the caption bar, is always inside. An empty area
+    // leaves them as they are.
+    static QRect FitIntoArea(QRect bounds, const QRect& area);
 
 protected:
     // Reads the description of class `className` (Failure: EResNotFound
@@ -146,6 +156,7 @@ private:
     QWidget* client_;
     std::vector<Described> described_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    QRect placed_;  // the outer bounds ShowMain chose
     int pixelsPerInch_ = 96;
     int textHeight_ = 16;
     int descFontHeight_ = 0;

@@ -1,12 +1,14 @@
 #include "ui/RaiseError.h"
 
+#include "ui/Platform.h"
+
 namespace simps {
 namespace {
 const void* g_raiseAddress = nullptr;
 }
 
-[[gnu::noinline]] void RaiseError(const Exception& error) {
-    g_raiseAddress = __builtin_extract_return_addr(__builtin_return_address(0));
+SIMPS_NOINLINE void RaiseError(const Exception& error) {
+    g_raiseAddress = SIMPS_RETURN_ADDRESS();
     error.Raise();
     __builtin_unreachable();
 }

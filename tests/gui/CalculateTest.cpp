@@ -200,6 +200,15 @@ TEST_F(LongCalculationTest, EscapeAbandonsItWhileTheWindowKeepsPainting) {
 }
 
 TEST_F(LongCalculationTest, ReachingTheBoundIsReported) {
+#if SIMPS_CHECK_KERNELS
+    // Every stretch of 2^31 evaluations replayed operation by operation takes
+    // many minutes; the optimised build runs this one.
+    GTEST_SKIP() << "too long with the kernels cross-checked";
+#endif
+#if !SIMPS_EXTENDED_X87
+    // The software arithmetic takes minutes to reach the bound; the x87 build runs this one.
+    GTEST_SKIP() << "too long on the software arithmetic";
+#endif
     EXPECT_EQ(CalcolaFails(), "Integral did not converge within 1073741824 subintervals.");
     EXPECT_EQ(Text(form.Edit5), "before");
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -66,6 +67,32 @@ inline void CloseNextBox(BoxSeen& seen, std::function<void()> whileOpen = {}) {
         *attempt = nullptr;  // ends the self-reference
     };
     QTimer::singleShot(0, *attempt);
+}
+
+// A child process run to its end (at most 30 seconds).
+struct ChildRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString out, err;
+};
+
+inline ChildRun RunChild(const QString& program, const QProcessEnvironment& environment,
+                         const QStringList& arguments = {}, const QString& workingDirectory = {}) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    ChildRun run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    } else {
+        run.finished = process.exitStatus() == QProcess::NormalExit;
+        run.exitCode = process.exitCode();
+    }
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
 }
 
 // While it lives, answers every message box with OK as soon as it is shown,

@@ -49,7 +49,8 @@ TEST(ProcessTest, MissingDescriptionShowsTheStartUpBoxAndExitsWithOne) {
 
 TEST(ProcessTest, WithoutADisplayTheProgramSaysSoAndExitsNonZero) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(name));
     const ChildRun run = Start(QStringLiteral(SIMPS_EXECUTABLE), environment);
     ASSERT_EQ(run.status, QProcess::NormalExit);
     EXPECT_NE(run.exitCode, 0);

@@ -1,0 +1,25 @@
+#pragma once
+// simps-cli --batch: one answer line per input line, in input order, with
+// several calculations at once.
+
+namespace simps::cli {
+
+constexpr int kMaxJobs = 256;
+
+// The number of cores, at least 1 and at most kMaxJobs.
+int DefaultJobs();
+
+struct BatchOptions {
+    bool verbose = false;
+    int jobs = 1;  // calculations at once, 1 to kMaxJobs
+};
+
+// Reads batch lines from standard input and writes their answers to standard
+// output. An answer is written as soon as it and every answer before it are
+// done; the output is flushed whenever the reader waits for more input, and
+// after every line on a terminal. Returns the exit code: 0 when the input was
+// read to its end and every answer written, 1 after a read or write failure,
+// which is reported on standard error.
+int RunBatch(const BatchOptions& options);
+
+}  // namespace simps::cli

@@ -1,0 +1,147 @@
+// simps-cli --batch --jobs: the same answers in the same order whatever the
+// number of jobs, streaming through pipes, and spread with GNU parallel.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/Answer.h"
+#include "cli/Child.h"
+#include "cli/Io.h"
+#include "numeric/DecimalSeparator.h"
+#include "support/RunProcess.h"
+
+namespace simps {
+namespace {
+
+using test::Child;
+using test::ProcessResult;
+using test::RunProcess;
+
+// A mixed batch: quick and slow problems (eps 1e-2 and 1e-14, so the jobs
+// finish out of order), conversion and arithmetic errors, malformed lines,
+// carriage returns, bad UTF-8, an over-long line, and a last line without its
+// line feed.
+std::vector<std::string> MixedBatch() {
+    std::vector<std::string> lines;
+    std::uint32_t seed = 20261215;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int i = 0; i < 240; ++i) {
+        std::string line;
+        switch (i % 12) {
+            case 3: line = "0\t0\tabc\t1\t0\t0\t1\t0\t1\t2\t"; break;
+            case 5: line = "0\t0\t0\t1\t0\t0\t1\t0\t0\t1\t"; break;
+            case 7: line = i % 24 == 7 ? "1\t2\t3" : ""; break;
+            case 9: line = i % 24 == 9 ? "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t1e-2\t" : "0\t0\t0\t1\t0\t0\t1\t0\t\xc3\x28\t2\t"; break;
+            case 11: line = "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t1e-14\r"; break;
+            default: {
+                const int a = next(3);
+                line = std::to_string(next(5) - 2) + "\t" + std::to_string(next(7) - 3) + "\t" +
+                       std::to_string(next(9) - 4) + "\t" + std::to_string(1 + next(9)) + "\t0\t" +
+                       std::to_string(next(3)) + "\t" + std::to_string(1 + next(4)) + "\t" +
+                       std::to_string(1 + next(5)) + "\t" + std::to_string(a) + "\t" +
+                       std::to_string(a + 1 + next(4)) + "\t" + (next(2) != 0 ? "1e-14" : "");
+            }
+        }
+        lines.push_back(line);
+    }
+    lines[100] = std::string(cli::LineReader::kMaxLine + 1, '1');
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    text.pop_back();  // the last line without its line feed
+    return text;
+}
+
+ProcessResult Batch(const std::vector<std::string>& extra, const std::string& input) {
+    std::vector<std::string> argv = {SIMPS_CLI_PATH, "--batch"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return RunProcess(argv, input, {"LC_ALL=C"});
+}
+
+TEST(Jobs, AnyNumberOfJobsGivesTheOutputOfOne) {
+    const std::vector<std::string> lines = MixedBatch();
+    const std::string input = Joined(lines);
+    SetDecimalSeparator('.');
+    std::string expected;
+    for (const auto& line : lines)
+        expected += line.size() > cli::LineReader::kMaxLine ? cli::TooLongAnswer() : cli::BatchAnswer(line, false);
+
+    const ProcessResult one = Batch({"--jobs", "1"}, input);
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out, expected);
+    for (const char* jobs : {"2", "3", "8"}) {
+        const ProcessResult many = Batch({"--jobs", jobs}, input);
+        EXPECT_EQ(many.exitCode, 0) << many.err;
+        EXPECT_EQ(many.err, "");
+        EXPECT_EQ(many.out, one.out) << "--jobs " << jobs;
+    }
+    EXPECT_EQ(Batch({}, input).out, one.out) << "the default number of jobs";
+    EXPECT_EQ(Batch({"--jobs=2", "--verbose"}, input).out, Batch({"--jobs", "1", "--verbose"}, input).out);
+}
+
+// A caller that writes one line and waits for its answer before writing the
+// next gets every answer while its input is still open.
+TEST(Jobs, AnswersStreamThroughPipes) {
+    const std::pair<std::string, std::string> exchanges[] = {
+        {"0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t\n", "0.69\n"},
+        {"0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t1e-14\n", "0.69314718055995\n"},
+        {"1\t2\t3\n", "error: expected 11 tab-separated fields (c d e f p q r t a b eps), got 3.\n"},
+        {"0\t0\t0\t1\t0\t0\t1\t0\t0\t1\t\n", "error: Floating point division by zero.\n"},
+        {"0\t0\t0\t1\t0\t0\t1\t0\t2\t1\t1e-14\r\n", "-0.69314718055995\n"},
+    };
+    for (const char* jobs : {"1", "2"}) {
+        Child child({SIMPS_CLI_PATH, "--batch", "--jobs", jobs}, Child::Piped(), Child::Piped());
+        ASSERT_TRUE(child.spawned());
+        for (const auto& [line, answer] : exchanges) {
+            ASSERT_TRUE(child.Write(line));
+            EXPECT_EQ(child.ReadLine(), answer) << "--jobs " << jobs;
+        }
+        child.CloseInput();
+        EXPECT_EQ(child.ReadAll(), "");
+        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_FALSE(child.killed()) << "--jobs " << jobs << ": no answer came, the watchdog ended the run";
+    }
+}
+
+TEST(Jobs, UsageErrors) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--batch", "--jobs", "0"}, {"--batch", "--jobs", "257"},
+          {"--batch", "--jobs", "99999999999999999999"}, {"--batch", "--jobs", "-1"},
+          {"--batch", "--jobs", "two"}, {"--batch", "--jobs", ""}, {"--batch", "--jobs=1x"}, {"--batch", "--jobs"},
+          {"--jobs", "2", "--f", "1"}}) {
+        std::vector<std::string> argv = {SIMPS_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProcessResult r = RunProcess(argv, "", {"LC_ALL=C"});
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_NE(r.err.find("usage: simps-cli"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// The README's recipe for spreading a batch over machines, run on this one:
+// GNU parallel cuts the input into blocks of whole lines, runs simps-cli on
+// each and keeps the blocks' order.
+TEST(Jobs, GnuParallelRecipeGivesTheOutputOfOneRun) {
+    std::vector<std::string> lines = MixedBatch();
+    lines[100] = "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t";  // no 4 MiB line: GNU parallel keeps its own limits
+    const std::string input = Joined(lines) + "\n";
+    ProcessResult parallel = RunProcess({"/usr/bin/parallel", "--will-cite", "--pipe", "--keep-order", "--block",
+                                         "1k", "-j", "3", SIMPS_CLI_PATH, "--batch", "--separator", "."},
+                                        input, {"LC_ALL=C"});
+    ASSERT_EQ(parallel.exitCode, 0) << "GNU parallel (Debian package parallel, dev.sh installs it): " << parallel.err;
+    const ProcessResult one = Batch({}, input);
+    EXPECT_EQ(parallel.out, one.out);
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), static_cast<long>(lines.size()));
+}
+
+}  // namespace
+}  // namespace simps
