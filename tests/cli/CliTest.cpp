@@ -18,8 +18,6 @@ using test::RunProcess;
 
 ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) {
     args.insert(args.begin(), SIMPS_CLI_PATH);
-    const std::vector<std::string> launcher{SIMPS_CLI_LAUNCHER};  // an emulator in a cross build
-    args.insert(args.begin(), launcher.begin(), launcher.end());
     return RunProcess(args, input, {"LC_ALL=C"});
 }
 

@@ -1,6 +1,6 @@
 # simps-cli over the golden problems; its output must equal the stored texts.
-#   cmake -DCLI=<simps-cli> [-DLAUNCHER=<emulator;args>] -DGOLDEN=<folder> -DOUTPUT=<file> -P RunGolden.cmake
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${LAUNCHER} ${CLI} --batch --verbose
+#   cmake -DCLI=<simps-cli> -DGOLDEN=<folder> -DOUTPUT=<file> -P RunGolden.cmake
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CLI} --batch --verbose
                 INPUT_FILE ${GOLDEN}/problems.tsv
                 OUTPUT_FILE ${OUTPUT}
                 RESULT_VARIABLE status)
