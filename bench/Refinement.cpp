@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/PlainLoop.h"
 #include "engine/Simpson.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
@@ -57,42 +58,10 @@ void BM_PoleAtThreeTenths(benchmark::State& state) {
     Run(state, Integer(0), Integer(1), Integer(-3) / Integer(10));
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
+#if SIMPS_BENCH_PLAIN_X87
 // The plain loop: 1/x over [-1, 2], passes 4, 8, ..., 2^30, the difference
-// tested against eps "1e-2" as the engine does. The coefficients are data read
-// at run time, as the engine's are.
-struct PlainPole {
-    long double a, b, c, d, e, f, p, q, r, t;
-
-    long double F(long double x) const {
-        long double n = c * x;
-        n = n + d;
-        n = n * x;
-        n = n + e;
-        n = n * x;
-        n = n + f;
-        long double g = p * x;
-        g = g + q;
-        g = g * x;
-        g = g + r;
-        g = g * x;
-        g = g + t;
-        return n / g;
-    }
-
-    [[gnu::noinline]] long double SimpsonSum(std::int32_t n) const {
-        long double sum = F(a);
-        sum = sum + F(b);
-        const long double h = (b - a) / static_cast<long double>(n);
-        long double x = a;
-        for (std::int32_t i = 1; i <= n - 1; ++i) {
-            x = x + h;
-            const long double w = (i % 2 == 1) ? 4.0L : 2.0L;
-            sum = F(x) * w + sum;
-        }
-        return (h * sum) * 0xAAAAAAAAAAAAAAABp-65L;
-    }
-};
+// tested against eps "1e-2" as the engine does.
+using PlainPole = simps::bench::PlainLoop;
 
 void BM_PlainPoleAtZero(benchmark::State& state) {
     volatile long double eps = 0.01L, zero = 0, one = 1;

@@ -18,15 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PlainLoop.h"
 #include "engine/CoreBudget.h"
 #include "engine/Simpson.h"
 #include "numeric/Fpu.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
-#define SIMPS_BENCH_PLAIN_X87 1
-#else
-#define SIMPS_BENCH_PLAIN_X87 0
-#endif
 
 namespace simps {
 // The benchmark's access to the engine's thread plan (for the threshold table).
@@ -91,44 +87,13 @@ long double ToX87Bits(Extended v) {
     return x;
 }
 
-// The plain loop.
-struct Plain {
-    long double a, b, c, d, e, f, p, q, r, t;
-
+// The plain loop, from the integrand's bits.
+struct Plain : simps::bench::PlainLoop {
     explicit Plain(const Integrand& in)
-        : a(ToX87Bits(in.a.value())), b(ToX87Bits(in.b.value())), c(ToX87Bits(in.c.value())),
-          d(ToX87Bits(in.d.value())), e(ToX87Bits(in.e.value())), f(ToX87Bits(in.f.value())),
-          p(ToX87Bits(in.p.value())), q(ToX87Bits(in.q.value())), r(ToX87Bits(in.r.value())),
-          t(ToX87Bits(in.t.value())) {}
-
-    long double F(long double x) const {
-        long double n = c * x;
-        n = n + d;
-        n = n * x;
-        n = n + e;
-        n = n * x;
-        n = n + f;
-        long double g = p * x;
-        g = g + q;
-        g = g * x;
-        g = g + r;
-        g = g * x;
-        g = g + t;
-        return n / g;
-    }
-
-    [[gnu::noinline]] long double SimpsonSum(std::int32_t n) const {
-        long double sum = F(a);
-        sum = sum + F(b);
-        long double h = (b - a) / static_cast<long double>(n);
-        long double x = a;
-        for (std::int32_t i = 1; i <= n - 1; ++i) {
-            x = x + h;
-            long double w = (i % 2 == 1) ? 4.0L : 2.0L;
-            sum = F(x) * w + sum;
-        }
-        return (h * sum) * 0xAAAAAAAAAAAAAAABp-65L;
-    }
+        : PlainLoop{ToX87Bits(in.a.value()), ToX87Bits(in.b.value()), ToX87Bits(in.c.value()),
+                    ToX87Bits(in.d.value()), ToX87Bits(in.e.value()), ToX87Bits(in.f.value()),
+                    ToX87Bits(in.p.value()), ToX87Bits(in.q.value()), ToX87Bits(in.r.value()),
+                    ToX87Bits(in.t.value())} {}
 };
 #endif
 
