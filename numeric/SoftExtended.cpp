@@ -284,14 +284,26 @@ Bits PropagateNaN(Bits a, Kind aKind, Bits b, Kind bKind, std::uint16_t& flags) 
     return chosen;
 }
 
+// The results every arithmetic operation gives alike: an unsupported encoding
+// is an invalid operation (the real indefinite, even beside a NaN), and
+// otherwise a NaN operand decides the result. True when `result` is set.
+inline bool SettledByOperandClass(Bits a, Kind aKind, Bits b, Kind bKind, std::uint16_t& flags, Bits& result) {
+    if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
+        flags |= kInvalid;
+        result = kIndefinite;
+        return true;
+    }
+    if (IsNaN(aKind) || IsNaN(bKind)) {
+        result = PropagateNaN(a, aKind, b, bKind, flags);
+        return true;
+    }
+    return false;
+}
+
 // Operands that are not both normal.
 [[gnu::noinline]] Bits AddSpecial(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
     Kind aKind = Classify(a), bKind = Classify(b);
-    if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
-        flags |= kInvalid;
-        return kIndefinite;
-    }
-    if (IsNaN(aKind) || IsNaN(bKind)) return PropagateNaN(a, aKind, b, bKind, flags);
+    if (Bits settled; SettledByOperandClass(a, aKind, b, bKind, flags, settled)) return settled;
     if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
     bool aSign = SignOf(a), bSign = SignOf(b) != subtract;
     if (aKind == Kind::Infinity) {
@@ -326,11 +338,7 @@ inline Bits AddOrSubtract(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
 
 [[gnu::noinline]] Bits MulSpecial(Bits a, Bits b, std::uint16_t& flags) {
     Kind aKind = Classify(a), bKind = Classify(b);
-    if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
-        flags |= kInvalid;
-        return kIndefinite;
-    }
-    if (IsNaN(aKind) || IsNaN(bKind)) return PropagateNaN(a, aKind, b, bKind, flags);
+    if (Bits settled; SettledByOperandClass(a, aKind, b, bKind, flags, settled)) return settled;
     if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
     bool sign = SignOf(a) != SignOf(b);
     if (aKind == Kind::Infinity || bKind == Kind::Infinity) {
@@ -350,11 +358,7 @@ inline Bits AddOrSubtract(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
 
 [[gnu::noinline]] Bits DivSpecial(Bits a, Bits b, std::uint16_t& flags) {
     Kind aKind = Classify(a), bKind = Classify(b);
-    if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
-        flags |= kInvalid;
-        return kIndefinite;
-    }
-    if (IsNaN(aKind) || IsNaN(bKind)) return PropagateNaN(a, aKind, b, bKind, flags);
+    if (Bits settled; SettledByOperandClass(a, aKind, b, bKind, flags, settled)) return settled;
     bool sign = SignOf(a) != SignOf(b);
     if (bKind == Kind::Zero && aKind != Kind::Zero && aKind != Kind::Infinity) {
         flags |= kZeroDivide;  // the unit does not report a denormal dividend here
