@@ -32,7 +32,10 @@ Extended Integrand(const Coefficients& k, Extended x, Op&& op) {
     return op(n / d);
 }
 
-inline Extended Plain(Extended v) { return v; }
+// No test between operations (a type, not a function, so that it inlines).
+struct Plain {
+    Extended operator()(Extended v) const { return v; }
+};
 
 }  // namespace
 
@@ -62,9 +65,9 @@ void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
     Extended xs = x, s = sum;
     for (std::int64_t j = 0; j < pairs; ++j) {
         xs = xs + h_;
-        s = Integrand(k_, xs, Plain) * four + s;
+        s = Integrand(k_, xs, Plain{}) * four + s;
         xs = xs + h_;
-        s = Integrand(k_, xs, Plain) * two + s;
+        s = Integrand(k_, xs, Plain{}) * two + s;
     }
     x = xs;
     sum = s;
@@ -75,7 +78,7 @@ void Stretches::Evaluate(Extended& x, std::int64_t points, Share share, Extended
     int slot = 0;
     for (std::int64_t j = 0; j < points; ++j) {
         xs = xs + h_;
-        if (slot == share.index) values[j] = Integrand(k_, xs, Plain);
+        if (slot == share.index) values[j] = Integrand(k_, xs, Plain{});
         if (++slot == share.count) slot = 0;
     }
     x = xs;
@@ -87,7 +90,7 @@ void Stretches::Sum(Extended& x, Extended& sum, std::int64_t points, Share share
     int slot = 0;
     for (std::int64_t j = 0; j < points; ++j) {
         xs = xs + h_;
-        const Extended v = slot == share.index ? Integrand(k_, xs, Plain) : values[j];
+        const Extended v = slot == share.index ? Integrand(k_, xs, Plain{}) : values[j];
         s = v * (j % 2 == 0 ? four : two) + s;
         if (++slot == share.count) slot = 0;
     }
