@@ -50,7 +50,7 @@ inline void Normalise(Bits x, std::int32_t& exp, std::uint64_t& sig) {
 
 }  // namespace
 
-Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra) {
+Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra) noexcept {
     if (exp >= kMaxExp) return Infinity(sign, kOverflow | kPrecision);
     std::uint16_t flags = 0;
     if (exp == kMaxExp - 1) {
@@ -116,7 +116,7 @@ inline std::uint16_t DenormalFlag(Kind aKind, Kind bKind) {
 }  // namespace
 
 // Operands that are not both normal.
-Flagged AddSpecial(Bits a, Bits b, bool subtract) {
+Flagged AddSpecial(Bits a, Bits b, bool subtract) noexcept {
     Kind aKind = Classify(a), bKind = Classify(b);
     if (Flagged settled; SettledByOperandClass(a, aKind, b, bKind, settled)) return settled;
     const std::uint16_t denormal = DenormalFlag(aKind, bKind);
@@ -140,7 +140,7 @@ Flagged AddSpecial(Bits a, Bits b, bool subtract) {
     return WithFlags(SubtractMagnitudes(aSign, aExp, aSig, bExp, bSig), denormal);
 }
 
-Flagged MulSpecial(Bits a, Bits b) {
+Flagged MulSpecial(Bits a, Bits b) noexcept {
     Kind aKind = Classify(a), bKind = Classify(b);
     if (Flagged settled; SettledByOperandClass(a, aKind, b, bKind, settled)) return settled;
     const std::uint16_t denormal = DenormalFlag(aKind, bKind);
@@ -157,7 +157,7 @@ Flagged MulSpecial(Bits a, Bits b) {
     return WithFlags(MultiplySignificands(sign, aExp, aSig, bExp, bSig), denormal);
 }
 
-Flagged DivSpecial(Bits a, Bits b) {
+Flagged DivSpecial(Bits a, Bits b) noexcept {
     Kind aKind = Classify(a), bKind = Classify(b);
     if (Flagged settled; SettledByOperandClass(a, aKind, b, bKind, settled)) return settled;
     const SignBit sign = SignOf(a) ^ SignOf(b);

@@ -87,11 +87,11 @@ using SignBit = std::uint16_t;
 constexpr SignBit kNegative = 0x8000;
 
 // Everything but the common case (SoftExtended.cpp), kept out of the callers' code.
-[[gnu::noinline]] Flagged AddSpecial(Bits a, Bits b, bool subtract);
-[[gnu::noinline]] Flagged MulSpecial(Bits a, Bits b);
-[[gnu::noinline]] Flagged DivSpecial(Bits a, Bits b);
+[[gnu::noinline]] Flagged AddSpecial(Bits a, Bits b, bool subtract) noexcept;
+[[gnu::noinline]] Flagged MulSpecial(Bits a, Bits b) noexcept;
+[[gnu::noinline]] Flagged DivSpecial(Bits a, Bits b) noexcept;
 // RoundPack for an exponent outside 1 to 0x7FFD.
-[[gnu::noinline]] Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra);
+[[gnu::noinline]] Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra) noexcept;
 
 SIMPS_SOFT_INLINE std::uint16_t SignExponent(SignBit sign, std::int32_t exp) {
     return static_cast<std::uint16_t>(sign | static_cast<std::uint32_t>(exp));
@@ -109,6 +109,19 @@ SIMPS_SOFT_INLINE bool BothNormal(Bits a, Bits b) {
            (static_cast<std::uint32_t>(ExpOf(b) - 1) < kMaxExp - 1) & ((a.significand & b.significand) >> 63);
 }
 SIMPS_SOFT_INLINE bool IsZero(Bits x) { return ExpOf(x) == 0 && x.significand == 0; }
+
+// x, hidden from the optimiser: what the rare paths compute from it is then
+// computed there, not ahead of the test on the common path.
+SIMPS_SOFT_INLINE Bits Opaque(Bits x) {
+#if defined(__GNUC__) || defined(__clang__)
+    std::uint64_t sig = x.significand;
+    std::uint32_t signExponent = x.signExponent;
+    asm("" : "+r"(sig), "+r"(signExponent));
+    return {sig, static_cast<std::uint16_t>(signExponent)};
+#else
+    return x;
+#endif
+}
 
 // sig:sigExtra >>= count (count >= 1); every bit shifted out of sigExtra is ORed into its bit 0.
 SIMPS_SOFT_INLINE void ShiftRightJam(std::uint64_t& sig, std::uint64_t& sigExtra, std::uint32_t count) {
@@ -269,17 +282,20 @@ SIMPS_SOFT_INLINE Flagged SubtractMagnitudes(SignBit sign, std::int32_t aExp, st
 }
 
 SIMPS_SOFT_INLINE Flagged AddOrSubtract(Bits a, Bits b, bool subtract) {
-    const SignBit aSign = SignOf(a), bSign = SignOf(b) ^ (subtract ? kNegative : 0);
     if (!BothNormal(a, b)) [[unlikely]] {
         // A zero beside a normal or a zero: exact, no flags.
+        a = Opaque(a);
+        b = Opaque(b);
         const bool aZero = IsZero(a), bZero = IsZero(b);
         if ((aZero || IsNormal(a)) && (bZero || IsNormal(b))) {
+            const SignBit bSign = SignOf(b) ^ (subtract ? kNegative : 0);
             if (!bZero) return {b.significand, SignExponent(bSign, ExpOf(b)), 0};
             if (!aZero) return {a.significand, a.signExponent, 0};
-            return {0, static_cast<std::uint16_t>(aSign & bSign), 0};
+            return {0, static_cast<std::uint16_t>(SignOf(a) & bSign), 0};
         }
         return AddSpecial(a, b, subtract);
     }
+    const SignBit aSign = SignOf(a), bSign = SignOf(b) ^ (subtract ? kNegative : 0);
     if (aSign == bSign) return AddMagnitudes(aSign, ExpOf(a), a.significand, ExpOf(b), b.significand);
     return SubtractMagnitudes(aSign, ExpOf(a), a.significand, ExpOf(b), b.significand);
 }
@@ -334,13 +350,15 @@ SIMPS_SOFT_INLINE Flagged SubFlagged(Bits a, Bits b) { return detail::AddOrSubtr
 
 SIMPS_SOFT_INLINE Flagged MulFlagged(Bits a, Bits b) {
     using namespace detail;
-    const SignBit sign = SignOf(a) ^ SignOf(b);
     if (!BothNormal(a, b)) [[unlikely]] {
         // A zero times a normal or a zero: exact, no flags.
-        if ((IsZero(a) || IsNormal(a)) && (IsZero(b) || IsNormal(b))) return {0, sign, 0};
+        a = Opaque(a);
+        b = Opaque(b);
+        if ((IsZero(a) || IsNormal(a)) && (IsZero(b) || IsNormal(b)))
+            return {0, static_cast<std::uint16_t>(SignOf(a) ^ SignOf(b)), 0};
         return MulSpecial(a, b);
     }
-    return MultiplySignificands(sign, ExpOf(a), a.significand, ExpOf(b), b.significand);
+    return MultiplySignificands(SignOf(a) ^ SignOf(b), ExpOf(a), a.significand, ExpOf(b), b.significand);
 }
 
 SIMPS_SOFT_INLINE Flagged DivFlagged(Bits a, Bits b) {
