@@ -24,7 +24,7 @@ extern constinit thread_local std::uint16_t g_flags;
 
 [[gnu::always_inline]] inline soft::Bits ToBits(Extended v) { return {v.significand(), v.signExponent()}; }
 [[gnu::always_inline]] inline Extended FromBits(soft::Bits b) {
-    return Extended::FromBits((b.signExponent & 0x8000u) != 0, b.signExponent, b.significand);
+    return Extended::FromSignExponent(b.signExponent, b.significand);
 }
 inline soft::Order Compare(Extended a, Extended b, bool signalling) {
     return soft::Compare(ToBits(a), ToBits(b), signalling, g_flags);

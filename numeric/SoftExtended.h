@@ -104,9 +104,10 @@ SIMPS_SOFT_INLINE bool IsNormal(Bits x) {
     return static_cast<std::uint32_t>(ExpOf(x) - 1) < kMaxExp - 1 && (x.significand & kIntegerBit) != 0;
 }
 SIMPS_SOFT_INLINE bool BothNormal(Bits a, Bits b) {
-    // One test for the four conditions.
-    return (static_cast<std::uint32_t>(ExpOf(a) - 1) < kMaxExp - 1) &
-           (static_cast<std::uint32_t>(ExpOf(b) - 1) < kMaxExp - 1) & ((a.significand & b.significand) >> 63);
+    // Three predicted branches: cheaper than combining the tests.
+    return static_cast<std::uint32_t>(ExpOf(a) - 1) < kMaxExp - 1 &&
+           static_cast<std::uint32_t>(ExpOf(b) - 1) < kMaxExp - 1 &&
+           static_cast<std::int64_t>(a.significand & b.significand) < 0;
 }
 SIMPS_SOFT_INLINE bool IsZero(Bits x) { return ExpOf(x) == 0 && x.significand == 0; }
 
