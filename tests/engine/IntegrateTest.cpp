@@ -226,6 +226,13 @@ TEST(IntegrateBound, TheRealBoundIsReached) {
     // operation by operation: many minutes. The optimised build runs it.
     GTEST_SKIP() << "too long with the kernels cross-checked";
 #endif
+#if SIMPS_SLOW_ARITHMETIC && !defined(SIMPS_LONG_TESTS)
+    // About 2^30 evaluations: a minute and a half in the software arithmetic,
+    // many times that under an emulator. The counting and the bound are the
+    // same code whatever the arithmetic, and the x87 builds run this test; here
+    // it is one of the long tests (SIMPS_LONG_TESTS).
+    GTEST_SKIP() << "about 2^30 evaluations: a long test with this arithmetic";
+#endif
     // The pass for 2^30 starts (the hook sees it), so the passes up to 2^29
     // found no agreement; cancelling there spares the last, longest pass.
     CalculationState s = Make(kPoleInside);
