@@ -31,8 +31,6 @@ inline Extended FromX87(long double x) {
     return v;
 }
 
-inline long double Extended::value() const { return ToX87(*this); }
-
 inline Extended operator+(Extended a, Extended b) { return FromX87(ToX87(a) + ToX87(b)); }
 inline Extended operator-(Extended a, Extended b) { return FromX87(ToX87(a) - ToX87(b)); }
 inline Extended operator*(Extended a, Extended b) { return FromX87(ToX87(a) * ToX87(b)); }
