@@ -1,17 +1,14 @@
 #pragma once
 // The yardstick of the engine benchmarks: the composite Simpson value in
 // straightforward x87 long double code, the defined order of operations and
-// no fault detection. Only where the x87 unit exists (SIMPS_BENCH_PLAIN_X87).
+// no fault detection. Only in a build for the x87 backend, whose ToX87 gives
+// the loop its operands.
 
 #include <cstdint>
 
-#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
-#define SIMPS_BENCH_PLAIN_X87 1
-#else
-#define SIMPS_BENCH_PLAIN_X87 0
-#endif
+#include "numeric/Extended.h"
 
-#if SIMPS_BENCH_PLAIN_X87
+#if SIMPS_EXTENDED_X87
 namespace simps::bench {
 
 // Limits and coefficients of F(x)/G(x), held as data read at run time, as the engine's are.

@@ -2,7 +2,7 @@
 // inside [a, b] that no sample point hits, so every count up to 2^30 is
 // computed (about 2^31 evaluations) before EConvergenceError. One run each.
 // BM_PlainPoleAtZero is the same refinement as a plain x87 long double loop
-// without fault detection (where the x87 unit exists): the yardstick of
+// without fault detection (in a build for the x87 backend): the yardstick of
 // scripts/worst-case-bench.sh.
 
 #include <benchmark/benchmark.h>
@@ -58,7 +58,7 @@ void BM_PoleAtThreeTenths(benchmark::State& state) {
     Run(state, Integer(0), Integer(1), Integer(-3) / Integer(10));
 }
 
-#if SIMPS_BENCH_PLAIN_X87
+#if SIMPS_EXTENDED_X87
 // The plain loop: 1/x over [-1, 2], passes 4, 8, ..., 2^30, the difference
 // tested against eps "1e-2" as the engine does.
 using PlainPole = simps::bench::PlainLoop;

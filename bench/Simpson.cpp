@@ -1,7 +1,7 @@
 // One Simpson value at n = 2^20 and n = 2^26: the engine on one thread and on
 // every core, next to a plain loop that computes the same formula in
 // straightforward x87 long double code without any fault detection (only
-// where the x87 unit exists). Reports nanoseconds per integrand evaluation
+// in a build for the x87 backend). Reports nanoseconds per integrand evaluation
 // (wall time, best of the repetitions: run with --benchmark_repetitions=5 on a
 // busy machine) and, at the end, a table with the ratios to the plain loop.
 // Works on either arithmetic backend, so the backends can be compared.
@@ -75,25 +75,14 @@ const std::vector<Integrand>& Integrands() {
     return list;
 }
 
-#if SIMPS_BENCH_PLAIN_X87
-long double ToX87Bits(Extended v) {
-    unsigned char raw[sizeof(long double)] = {};
-    const std::uint64_t significand = v.significand();
-    const std::uint16_t top = static_cast<std::uint16_t>(v.biasedExponent() | (v.sign() ? 0x8000u : 0u));
-    std::memcpy(raw, &significand, 8);
-    std::memcpy(raw + 8, &top, 2);
-    long double x;
-    std::memcpy(&x, raw, sizeof x);
-    return x;
-}
-
+#if SIMPS_EXTENDED_X87
 // The plain loop, from the integrand's bits.
 struct Plain : simps::bench::PlainLoop {
     explicit Plain(const Integrand& in)
-        : PlainLoop{ToX87Bits(in.a.value()), ToX87Bits(in.b.value()), ToX87Bits(in.c.value()),
-                    ToX87Bits(in.d.value()), ToX87Bits(in.e.value()), ToX87Bits(in.f.value()),
-                    ToX87Bits(in.p.value()), ToX87Bits(in.q.value()), ToX87Bits(in.r.value()),
-                    ToX87Bits(in.t.value())} {}
+        : PlainLoop{simps::ToX87(in.a.value()), simps::ToX87(in.b.value()), simps::ToX87(in.c.value()),
+                    simps::ToX87(in.d.value()), simps::ToX87(in.e.value()), simps::ToX87(in.f.value()),
+                    simps::ToX87(in.p.value()), simps::ToX87(in.q.value()), simps::ToX87(in.r.value()),
+                    simps::ToX87(in.t.value())} {}
 };
 #endif
 
@@ -119,11 +108,12 @@ void BM_EngineAllCores(benchmark::State& state, const Integrand& in, std::int32_
     SetPerEvaluation(state, n);
 }
 
-#if SIMPS_BENCH_PLAIN_X87
+#if SIMPS_EXTENDED_X87
 void BM_Plain(benchmark::State& state, const Integrand& in, std::int32_t n) {
     const Plain plain(in);
     CalculationState s = in.Make();
-    if (ToX87Bits(s.SimpsonSum(n)) != plain.SimpsonSum(n)) state.SkipWithError("engine and plain loop differ");
+    if (!s.SimpsonSum(n).identical(simps::FromX87(plain.SimpsonSum(n))))
+        state.SkipWithError("engine and plain loop differ");
     for (auto _ : state) benchmark::DoNotOptimize(plain.SimpsonSum(n));
     SetPerEvaluation(state, n);
 }
@@ -181,7 +171,7 @@ void Register(const Integrand& in, int log2n, bool forced = false) {
     benchmark::RegisterBenchmark(("BM_EngineAllCores" + suffix).c_str(), BM_EngineAllCores, in, n, forced)
         ->Unit(unit)
         ->UseRealTime();
-#if SIMPS_BENCH_PLAIN_X87
+#if SIMPS_EXTENDED_X87
     benchmark::RegisterBenchmark(("BM_Plain" + suffix).c_str(), BM_Plain, in, n)->Unit(unit)->UseRealTime();
 #endif
 }

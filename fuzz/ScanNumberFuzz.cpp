@@ -5,6 +5,8 @@
 // the text, copied into a heap buffer of exactly its size so that a read past
 // the end is caught.
 
+#include <mpfr.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "numeric/Extended.h"
 #include "numeric/Fpu.h"
 #include "numeric/TextToNumber.h"
+#include "support/MpfrExtended.h"
 
 namespace {
 
@@ -110,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view view(text.get(), length);
 
     simps::SetDecimalSeparator(separator);
-    Extended value = 0.0L;
+    Extended value;
     const bool accepted = simps::TryScanNumber(view, value);
     Check(simps::fpu::ControlWord() == simps::StandardControlWord);
     Check(simps::fpu::Flags() == 0);
@@ -127,17 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain.significant <= 4900 && plain.significant + n <= 4900) Check(accepted);
     if (!accepted) return 0;
 
-#if SIMPS_EXTENDED_X87
-    // Where at most one rounding happens, the value is the nearest one (the C
-    // library's strtold rounds to the x87 format here).
+    // Where at most one rounding happens, the value is the nearest one (MPFR
+    // rounds to 64 bits; these values lie far inside the exponent range).
     if (plain.significant >= 1 && plain.significant <= 19 && n >= -27 && n <= 27) {
         char decimal[64];
         std::snprintf(decimal, sizeof decimal, "%s%se%lld", plain.negative ? "-" : "", plain.firstDigits, n);
-        const long double nearest = std::strtold(decimal, nullptr);
-        simps::fpu::ClearFlags();
-        Check(value.identical(simps::FromX87(nearest)));
+        mpfr_t nearest;
+        mpfr_init2(nearest, 64);
+        mpfr_strtofr(nearest, decimal, nullptr, 10, MPFR_RNDN);
+        Check(value.identical(simps::test::FromMpfr(nearest)));
+        mpfr_clear(nearest);
     }
-#endif
     Check(value.sign() == plain.negative);
     if (plain.significant == 0) Check(value.biasedExponent() == 0 && value.significand() == 0);
     return 0;

@@ -57,14 +57,6 @@ public:
     // Sign and biased exponent together, as the top 16 bits of the 80.
     constexpr std::uint16_t signExponent() const { return signExponent_; }
 
-#if SIMPS_EXTENDED_X87
-    // Bridge for code written before Extended held its bits (same as FromX87 /
-    // ToX87 of ExtendedX87.h); only the x87 backend has it.
-    constexpr Extended(long double v)  // NOLINT: implicit on purpose, exact
-        : Extended(std::bit_cast<Raw>(v).significand, std::bit_cast<Raw>(v).signExponent) {}
-    long double value() const;
-#endif
-
     // Same bits, including the sign of zero.
     constexpr bool identical(const Extended& o) const {
         return significand_ == o.significand_ && signExponent_ == o.signExponent_;
@@ -90,10 +82,6 @@ public:
 
 private:
     static constexpr int kBias = 16383;
-    struct Raw {
-        std::uint64_t significand;
-        std::uint16_t signExponent;
-    };
 
     constexpr Extended(std::uint64_t significand, std::uint16_t signExponent)
         : significand_(significand), signExponent_(signExponent) {}

@@ -31,8 +31,6 @@ inline Extended FromX87(long double x) {
     return v;
 }
 
-inline long double Extended::value() const { return ToX87(*this); }
-
 inline Extended operator+(Extended a, Extended b) { return FromX87(ToX87(a) + ToX87(b)); }
 inline Extended operator-(Extended a, Extended b) { return FromX87(ToX87(a) - ToX87(b)); }
 inline Extended operator*(Extended a, Extended b) { return FromX87(ToX87(a) * ToX87(b)); }
@@ -47,15 +45,23 @@ struct Comparison {
     bool below, equal, unordered;  // unordered sets all three flags
 };
 
+// The flags are stored by the asm itself: with flag outputs (=@cc...), Clang 14
+// at -O3 may read a flag after instructions of its own have changed EFLAGS.
 template <bool Signalling>
 inline Comparison Compare(Extended a, Extended b) {
-    bool below, zero, parity;
+    unsigned char below, zero, parity;
     const long double x = ToX87(a), y = ToX87(b);
     if constexpr (Signalling)
-        asm("fcomip %%st(1), %%st" : "=@ccc"(below), "=@ccz"(zero), "=@ccp"(parity) : "t"(x), "u"(y) : "st");
+        asm("fcomip %%st(1), %%st\n\tsetb %0\n\tsete %1\n\tsetp %2"
+            : "=q"(below), "=q"(zero), "=q"(parity)
+            : "t"(x), "u"(y)
+            : "st", "cc");
     else
-        asm("fucomip %%st(1), %%st" : "=@ccc"(below), "=@ccz"(zero), "=@ccp"(parity) : "t"(x), "u"(y) : "st");
-    return {below && !parity, zero && !parity, parity};
+        asm("fucomip %%st(1), %%st\n\tsetb %0\n\tsete %1\n\tsetp %2"
+            : "=q"(below), "=q"(zero), "=q"(parity)
+            : "t"(x), "u"(y)
+            : "st", "cc");
+    return {below && !parity, zero && !parity, parity != 0};
 }
 
 }  // namespace x87

@@ -83,13 +83,14 @@ class TEdit : public QLineEdit {
     Q_PROPERTY(QString Cursor READ CursorName WRITE SetCursorName)
 
 public:
-    // What a field holds at most, in UTF-16 units (Qt's own default): far
-    // beyond any number's text (a rejected text of 4059 characters or more
-    // gets one and the same error; the longest texts that convert are some
-    // five thousand), and small enough that a paste filling the field takes a
-    // fraction of a second (Qt copies what is left of the paste once per
-    // character it inserts). A longer paste or text is cut to it.
-    static constexpr int kMaxLength = 32767;
+    // What a field holds at most, in UTF-16 units: twice the longest text
+    // that can fail with its own quoted message (a rejected text of 4059
+    // characters or more gets one and the same error), and small enough that
+    // laying the field out again after a paste or a key stays far below a
+    // tenth of a second on a slow machine (Qt lays the whole text out; at
+    // 32767 characters that took 50 ms here and over 100 ms on slower ones).
+    // A longer paste or text is cut to it.
+    static constexpr int kMaxLength = 8192;
 
     explicit TEdit(QWidget* parent = nullptr);
 

@@ -61,11 +61,11 @@ void BM_Paste(benchmark::State& state) {
 
 BENCHMARK(BM_Paste<true>)
     ->Name("Paste/bounded")
-    ->Arg(1 << 10)->Arg(32767)->Arg(1 << 20)->Arg(20 << 20)
+    ->Arg(1 << 10)->Arg(8192)->Arg(32767)->Arg(1 << 20)->Arg(20 << 20)
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Paste<false>)
     ->Name("Paste/unbounded")
-    ->Arg(1 << 10)->Arg(32767)->Arg(1 << 17)->Arg(1 << 20)
+    ->Arg(1 << 10)->Arg(8192)->Arg(32767)->Arg(1 << 17)->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

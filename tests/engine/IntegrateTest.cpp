@@ -2,12 +2,12 @@
 // the progress hook.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "EngineValues.h"
 #include "Reference.h"
 #include "numeric/PowerOfTen.h"
 
@@ -17,7 +17,10 @@ namespace {
 using test::Bits;
 using test::ExpectError;
 using test::Inputs;
+using test::Int;
+using test::Quotient;
 using test::SameBits;
+using test::TwoTo;
 
 CalculationState Make(const Inputs& in) { return in.Make(); }
 
@@ -49,10 +52,10 @@ TEST(Integrate, OneOverXToAHundredth) {
     EXPECT_EQ(s.LastCount(), 8);
     EXPECT_EQ(rec.counts, Doublings(8));
     // The last value, from the reference, is about 0.6931545306545307; it rounds to 69 eps.
-    const long double last = test::ReferenceSimpsonSum(kReciprocal, 8);
-    EXPECT_NEAR(static_cast<double>(last), 0.6931545306545307, 1e-16);
-    EXPECT_TRUE(SameBits(69 * test::EpsHundredth().value(), result));
-    EXPECT_TRUE(SameBits(__builtin_fabsl(last - test::ReferenceSimpsonSum(kReciprocal, 4)), s.LastDifference()));
+    const Extended last = test::ReferenceSimpsonSum(kReciprocal, 8);
+    EXPECT_NEAR(test::ToDouble(last), 0.6931545306545307, 1e-16);
+    EXPECT_TRUE(SameBits(Int(69) * test::EpsHundredth(), result));
+    EXPECT_TRUE(SameBits(Abs(last - test::ReferenceSimpsonSum(kReciprocal, 4)), s.LastDifference()));
 }
 
 TEST(Integrate, OneOverXToTheLowestEps) {
@@ -61,11 +64,11 @@ TEST(Integrate, OneOverXToTheLowestEps) {
     Extended result = s.Integrate(test::EpsLowest(), rec.Hook());
     EXPECT_EQ(s.LastCount(), 4096);
     EXPECT_EQ(rec.counts, Doublings(4096));
-    const long double last = test::ReferenceSimpsonSum(kReciprocal, 4096);
-    EXPECT_NEAR(static_cast<double>(last), 0.6931471805599454, 1e-16);
+    const Extended last = test::ReferenceSimpsonSum(kReciprocal, 4096);
+    EXPECT_NEAR(test::ToDouble(last), 0.6931471805599454, 1e-16);
     // S / eps = 69314718055994.5...: the multiple 69314718055995.
-    EXPECT_TRUE(SameBits(69314718055995.0L * test::EpsLowest().value(), result));
-    EXPECT_LT(s.LastDifference().value(), test::EpsLowest().value());
+    EXPECT_TRUE(SameBits(Int(69314718055995) * test::EpsLowest(), result));
+    EXPECT_TRUE(s.LastDifference() < test::EpsLowest());
 }
 
 TEST(Integrate, WithoutAHookTheSameBits) {
@@ -75,7 +78,8 @@ TEST(Integrate, WithoutAHookTheSameBits) {
 }
 
 TEST(Integrate, EqualLimitsStopAfterEightAtZero) {
-    CalculationState s = Make({1.5L, 1.5L, 0, 0, 0, 1, 0, 0, 1, 0});
+    const Extended oneAndAHalf = Quotient(3, 2);
+    CalculationState s = Make({oneAndAHalf, oneAndAHalf, 0, 0, 0, 1, 0, 0, 1, 0});
     EXPECT_TRUE(SameBits(Bits(0, 0, 0), s.Integrate(test::EpsLowest())));
     EXPECT_EQ(s.LastCount(), 8);
 }
@@ -85,12 +89,12 @@ TEST(Integrate, ExactCubicStopsAfterEight) {
     Extended result = s.Integrate(test::EpsLowest());
     EXPECT_EQ(s.LastCount(), 8);
     EXPECT_TRUE(SameBits(Bits(0, 0, 0), s.LastDifference()));
-    EXPECT_TRUE(SameBits(25000000000000.0L * test::EpsLowest().value(), result));
+    EXPECT_TRUE(SameBits(Int(25000000000000) * test::EpsLowest(), result));
 }
 
 TEST(Integrate, UnderflowingValuesGiveZero) {
     // f = 1e-4000, t = 1e1000 over [1, 2]: every value is 0, silently.
-    Inputs in{1, 2, 0, 0, 0, ScaleByPowerOfTen(1, -4000).value(), 0, 0, 0, ScaleByPowerOfTen(1, 1000).value()};
+    Inputs in{1, 2, 0, 0, 0, ScaleByPowerOfTen(Int(1), -4000), 0, 0, 0, ScaleByPowerOfTen(Int(1), 1000)};
     CalculationState s = Make(in);
     EXPECT_TRUE(SameBits(Bits(0, 0, 0), s.Integrate(test::EpsHundredth())));
     test::ExpectCleanUnit();
@@ -99,72 +103,76 @@ TEST(Integrate, UnderflowingValuesGiveZero) {
 TEST(Integrate, ADifferenceEqualToEpsGoesOn) {
     // With eps exactly |S8 - S4| (exact: the two are within a factor of 2) the loop
     // does not stop at 8; one unit more and it does.
-    const long double s4 = test::ReferenceSimpsonSum(kReciprocal, 4);
-    const long double s8 = test::ReferenceSimpsonSum(kReciprocal, 8);
-    const long double eps = __builtin_fabsl(s8 - s4);
+    const Extended s4 = test::ReferenceSimpsonSum(kReciprocal, 4);
+    const Extended s8 = test::ReferenceSimpsonSum(kReciprocal, 8);
+    const Extended eps = Abs(s8 - s4);
     CalculationState s = Make(kReciprocal);
     s.Integrate(eps);
     EXPECT_EQ(s.LastCount(), 16);
-    EXPECT_TRUE(SameBits(__builtin_fabsl(test::ReferenceSimpsonSum(kReciprocal, 16) - s8), s.LastDifference()));
-    s.Integrate(__builtin_nextafterl(eps, 1));
+    EXPECT_TRUE(SameBits(Abs(test::ReferenceSimpsonSum(kReciprocal, 16) - s8), s.LastDifference()));
+    s.Integrate(test::NextUp(eps));
     EXPECT_EQ(s.LastCount(), 8);
     EXPECT_TRUE(SameBits(eps, s.LastDifference()));
 }
 
 // F = f, G = 1 over [0, 1]: S4 = S8 = (3f) * T exactly as the reference computes it.
-Inputs Constant(long double f) { return {0, 1, 0, 0, 0, f, 0, 0, 0, 1}; }
+Inputs Constant(Extended f) { return {0, 1, 0, 0, 0, f, 0, 0, 0, 1}; }
 
 TEST(IntegrateRounding, AboveTwoToTheSixtyFourMinusKTiesGoToEven) {
     // S / eps near 9e18 > 2^64 - 10^19: S/eps + 10^19 lies where the spacing is 2,
     // so an odd quotient m becomes the neighbour that is a multiple of 4 (10^19 is one).
-    const long double eps = test::EpsLowest().value();
+    const Extended eps = test::EpsLowest();
     int checked = 0;
     for (int k = 0; k < 64 && checked < 4; ++k) {
-        const Inputs in = Constant(90000.0L + k * 0x1p-20L);
-        const long double sValue = test::ReferenceSimpsonSum(in, 8);
+        const Inputs in = Constant(Int(90000) + Int(k) * TwoTo(-20));
+        const Extended sValue = test::ReferenceSimpsonSum(in, 8);
         ASSERT_TRUE(SameBits(sValue, test::ReferenceSimpsonSum(in, 4)));
-        const long double quotient = sValue / eps;
-        ASSERT_GT(quotient, 8.45e18L);
-        ASSERT_LT(quotient, 0x1p63L);
-        const auto m = static_cast<std::uint64_t>(quotient);
-        if (static_cast<long double>(m) != quotient || m % 2 == 0) continue;  // an odd integer
+        const Extended quotient = sValue / eps;
+        ASSERT_TRUE(quotient > Int(8450000000000000000)) << test::Describe(quotient);
+        ASSERT_TRUE(quotient < TwoTo(63)) << test::Describe(quotient);
+        const auto m = static_cast<std::uint64_t>(test::Truncate(quotient));
+        if (Extended::FromUnsigned(m) != quotient || m % 2 == 0) continue;  // an odd integer
         const std::uint64_t even = (m + 1) % 4 == 0 ? m + 1 : m - 1;
         CalculationState s = Make(in);
         Extended result = s.Integrate(eps);
         EXPECT_EQ(s.LastCount(), 8);
-        EXPECT_TRUE(SameBits(static_cast<long double>(even) * eps, result)) << "m = " << m;
-        EXPECT_FALSE(SameBits(static_cast<long double>(m) * eps, result));
+        EXPECT_TRUE(SameBits(Extended::FromUnsigned(even) * eps, result)) << "m = " << m;
+        EXPECT_FALSE(SameBits(Extended::FromUnsigned(m) * eps, result));
         ++checked;
     }
     EXPECT_EQ(checked, 4);
 }
 
 TEST(IntegrateRounding, BelowTheBoundRoundsToNearest) {
-    const long double eps = test::EpsHundredth().value();
-    // Quotients of either sign, rounded up and down, none of them near a tie.
-    for (long double f : {0.123456789L, 0.987654321L, 5.5555L, -0.123456789L, -7.2537L}) {
+    const Extended eps = test::EpsHundredth();
+    // Quotients of either sign, rounded up and down, none of them near a tie:
+    // 0.123456789, 0.987654321, 5.5555, -0.123456789, -7.2537.
+    const Extended values[] = {Quotient(123456789, 1000000000), Quotient(987654321, 1000000000),
+                               Quotient(55555, 10000), Quotient(-123456789, 1000000000), Quotient(-72537, 10000)};
+    for (Extended f : values) {
         const Inputs in = Constant(f);
-        const long double sValue = test::ReferenceSimpsonSum(in, 8);
-        const long double quotient = sValue / eps;
-        const long double nearest = __builtin_roundl(quotient);
-        ASSERT_LT(__builtin_fabsl(quotient - nearest), 0.45L);
+        const Extended sValue = test::ReferenceSimpsonSum(in, 8);
+        const Extended quotient = sValue / eps;
+        const Extended nearest = test::RoundToInteger(quotient);
+        ASSERT_TRUE(Abs(quotient - nearest) < Quotient(45, 100)) << test::Describe(quotient);
         CalculationState s = Make(in);
-        EXPECT_TRUE(SameBits(nearest * eps, s.Integrate(eps))) << static_cast<double>(f);
+        EXPECT_TRUE(SameBits(nearest * eps, s.Integrate(eps))) << test::Describe(f);
     }
 }
 
 TEST(IntegrateRounding, SmallNegativeRoundsToPositiveZero) {
     // S about -0.3 eps: S/eps + 10^19 rounds to 10^19, minus 10^19 is +0.
-    const long double eps = test::EpsLowest().value();
-    CalculationState s = Make(Constant(-0.3L * eps));
+    const Extended eps = test::EpsLowest();
+    const Extended f = Quotient(-3, 10) * eps;
+    CalculationState s = Make(Constant(f));
     Extended result = s.Integrate(eps);
-    EXPECT_LT(test::ReferenceSimpsonSum(Constant(-0.3L * eps), 8), 0);
+    EXPECT_TRUE(test::ReferenceSimpsonSum(Constant(f), 8) < Int(0));
     EXPECT_TRUE(SameBits(Bits(0, 0, 0), result));
 }
 
 TEST(IntegrateRounding, HugeQuotientOverflows) {
     // S about 1e4920 with eps 1e-14: S / eps overflows.
-    const long double big = ScaleByPowerOfTen(1, 4920).value();
+    const Extended big = ScaleByPowerOfTen(Int(1), 4920);
     CalculationState s = Make(Constant(big));
     ExpectError<EOverflow>([&] { s.Integrate(test::EpsLowest()); }, "Floating point overflow");
     test::ExpectCleanUnit();
@@ -179,10 +187,11 @@ const Inputs kPoleInside{-1, 2, 0, 0, 0, 1, 0, 0, 1, 0};
 
 TEST(IntegrateBound, NoSamplePointHitsThePole) {
     for (std::int32_t n : {4, 8, 1024, 1 << 20}) {
-        long double x = -1, h = 3.0L / n;
+        Extended x = Int(-1);
+        const Extended h = Int(3) / Int(n);
         for (std::int32_t i = 1; i < n; ++i) {
-            x += h;
-            ASSERT_NE(x, 0) << n << " " << i;
+            x = x + h;
+            ASSERT_TRUE(x != Int(0)) << n << " " << i;
         }
     }
 }
@@ -196,7 +205,7 @@ TEST(IntegrateBound, StopsWithConvergenceErrorAtTheBound) {
     ExpectError<EConvergenceError>([&] { s.Integrate(test::EpsHundredth(), rec.Hook()); },
                                    "Integral did not converge within 4096 subintervals");
     EXPECT_EQ(s.LastCount(), 4096);
-    EXPECT_GE(s.LastDifference().value(), test::EpsHundredth().value());
+    EXPECT_TRUE(s.LastDifference() >= test::EpsHundredth());
     EXPECT_EQ(rec.counts, Doublings(4096));
     // It is an arithmetic error.
     EXPECT_THROW(s.Integrate(test::EpsHundredth()), EMathError);
@@ -216,6 +225,13 @@ TEST(IntegrateBound, TheRealBoundIsReached) {
     // About 2^30 evaluations, each stretch run twice, the second time checked
     // operation by operation: many minutes. The optimised build runs it.
     GTEST_SKIP() << "too long with the kernels cross-checked";
+#endif
+#if SIMPS_SLOW_ARITHMETIC && !defined(SIMPS_LONG_TESTS)
+    // About 2^30 evaluations: a minute and a half in the software arithmetic,
+    // many times that under an emulator. The counting and the bound are the
+    // same code whatever the arithmetic, and the x87 builds run this test; here
+    // it is one of the long tests (SIMPS_LONG_TESTS).
+    GTEST_SKIP() << "about 2^30 evaluations: a long test with this arithmetic";
 #endif
     // The pass for 2^30 starts (the hook sees it), so the passes up to 2^29
     // found no agreement; cancelling there spares the last, longest pass.
@@ -251,7 +267,7 @@ TEST(IntegrateHook, CancellingMidPassIsNotAMathError) {
             return !(n == (1 << 19) && ++self->calls == 2);  // inside the pass for 2^19
         }
     } stopper;
-    const Extended tiny = ScaleByPowerOfTen(1, -30);  // never reached: runs until cancelled
+    const Extended tiny = ScaleByPowerOfTen(Int(1), -30);  // never reached: runs until cancelled
     CalculationStateTesting::SetBound(s, 1 << 20);
     try {
         s.Integrate(tiny, {&Stopper::Callback, &stopper});
@@ -274,8 +290,8 @@ TEST(IntegrateFaults, AfterAnyFaultTheNextResultIsAsFresh) {
         {0, 1, 0, 0, 0, 1, 0, 0, 1, 0},                                                   // 1/0
         {0, 1, 0, 0, 1, 0, 0, 0, 1, 0},                                                   // 0/0
         {1, 2, 0, 0, 0, 0, 0, 0, 0, 0},                                                   // all zero
-        {1, 2, 0, 0, 0, ScaleByPowerOfTen(1, 4000).value(), 0, 0, 0, ScaleByPowerOfTen(1, -4000).value()},
-        {0, 1, 0, 0, 0, 1, 0, 0, 1, -0.75L},                                              // interior
+        {1, 2, 0, 0, 0, ScaleByPowerOfTen(Int(1), 4000), 0, 0, 0, ScaleByPowerOfTen(Int(1), -4000)},
+        {0, 1, 0, 0, 0, 1, 0, 0, 1, -Quotient(3, 4)},                                     // interior
     };
     for (const auto& in : faulting) {
         CalculationState s = Make(in);
@@ -287,24 +303,25 @@ TEST(IntegrateFaults, AfterAnyFaultTheNextResultIsAsFresh) {
         in.LoadInto(s);
         EXPECT_THROW(s.Integrate(test::EpsHundredth()), EMathError);
     }
-    EXPECT_TRUE(SameBits(69 * test::EpsHundredth().value(), expected));
+    EXPECT_TRUE(SameBits(Int(69) * test::EpsHundredth(), expected));
 }
 
-#if SIMPS_EXTENDED_X87
 TEST(IntegrateControlWord, TheCallersPrecisionAndRoundingDoNotCount) {
-    // A thread whose unit rounds to 53 bits and upwards gets the same bits, on
-    // one thread and with helpers, and its own word back.
+    // A thread whose arithmetic is left rounding to 53 bits and upwards gets the
+    // same bits, on one thread and with helpers, and its own words back.
     CalculationState standard = Make(kReciprocal);
     const Extended expected = standard.Integrate(test::EpsLowest());
     const Extended expectedLong = Make(kPoleInside).SimpsonSum(1 << 12);
     std::thread([&] {
         const std::uint16_t doubleUp = 0x0A7F;  // 53-bit precision, round up, all masked
-        asm volatile("fldcw %0" : : "m"(doubleUp));
+        fpu::RestoreControlWords(StandardControlWord, doubleUp);
+        const std::uint16_t unitWord = fpu::UnitControlWord();
         for (int helpers : {0, 1}) {
             CalculationState s = Make(kReciprocal);
             if (helpers > 0) CalculationStateTesting::SetPlan(s, {1, 4, helpers, true});
             EXPECT_TRUE(SameBits(expected, s.Integrate(test::EpsLowest()))) << helpers;
             EXPECT_EQ(fpu::ControlWord(), StandardControlWord);
+            EXPECT_EQ(fpu::UnitControlWord(), unitWord);
         }
         // The same sum under the word that Integrate sets, from that thread.
         CalculationState pole = Make(kPoleInside);
@@ -315,7 +332,6 @@ TEST(IntegrateControlWord, TheCallersPrecisionAndRoundingDoNotCount) {
         }
     }).join();
 }
-#endif
 
 }  // namespace
 }  // namespace simps

@@ -2,12 +2,12 @@
 // first fault in the defined order whichever thread meets it, the hook on the
 // calling thread as often as on one thread, and cancelling.
 
-#include <cfloat>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "EngineValues.h"
 #include "RandomInputs.h"
 #include "Reference.h"
 #include "numeric/PowerOfTen.h"
@@ -17,6 +17,8 @@ namespace {
 
 using test::Fault;
 using test::Inputs;
+using test::Int;
+using test::Quotient;
 using test::SameBits;
 
 // Thread plans: helpers and pairs per block (every block size divides 2^16);
@@ -51,13 +53,15 @@ TEST(ParallelSum, SameBitsAsOneThreadAcrossBlocks) {
     test::RandomInputs rnd(424242);
     for (int round = 0; round < 6; ++round) {
         Inputs in;
-        long double* k = &in.c;
-        rnd.Fill(k, round & 1);
-        rnd.Fill(k + 4, round & 2);
-        if (round == 5) k[rnd.Pick(8)] = rnd.WideValue();  // beyond the double range
-        in.t += 500;  // no zero of G in [-1, 2]
-        in.a = -1;
-        in.b = (round & 4) ? 2.0L : 1.0L + rnd.ExtendedValue() / 16;
+        rnd.Fill(in, 0, round & 1);
+        rnd.Fill(in, 4, round & 2);
+        if (round == 5) {  // beyond the double range
+            const Extended wide = rnd.WideValue();
+            in.Coefficient(static_cast<int>(rnd.Pick(8))) = wide;
+        }
+        in.t = in.t + Int(500);  // no zero of G in [-1, 2]
+        in.a = Int(-1);
+        in.b = (round & 4) ? Int(2) : Int(1) + rnd.ExtendedValue() / Int(16);
         for (std::int32_t n : counts) {
             const Extended expected = OneThread(in).SimpsonSum(n);
             ASSERT_TRUE(SameBits(test::ReferenceSimpsonSum(in, n), expected)) << n;
@@ -82,11 +86,13 @@ struct FaultCase {
 };
 
 std::vector<FaultCase> FaultCases() {
-    const long double big = LDBL_MAX / 20;  // the sum passes LDBL_MAX after about 7 points
-    const long double x0 = 47.0L / 64;       // point 47: a helper's in most plans
-    const long double x1 = 9.0L / 64;  // point 9
-    const long double u = 10.0L / 64, v = 13.0L / 64;
-    const long double f5 = LDBL_MAX / 5;
+    const Extended largest = test::LargestFinite();
+    const Extended big = largest / Int(20);  // the sum passes the largest value after about 7 points
+    const Extended x0 = Quotient(47, 64);    // point 47: a helper's in most plans
+    const Extended x1 = Quotient(9, 64);     // point 9
+    const Extended u = Quotient(10, 64), v = Quotient(13, 64);
+    const Extended f5 = largest / Int(5);
+    const Extended half = Quotient(1, 2);
     return {
         // F/G = big (x - x0)/(x - x0): the sum overflows in an addition near point 7;
         // 0/0 at point 47 comes later in the order, though a helper may meet it first.
@@ -94,14 +100,14 @@ std::vector<FaultCase> FaultCases() {
         // F/G = (big/8)(x - x1 + 1/128)/(x - x1): 1/0 at point 9, where F is big/1024;
         // the sum would overflow near point 50.
         {"1/0, addition overflows later",
-         {0, 1, 0, 0, big / 8, -((big / 8) * (x1 - 1.0L / 128)), 0, 0, 1, -x1},
+         {0, 1, 0, 0, big / Int(8), -((big / Int(8)) * (x1 - Quotient(1, 128))), 0, 0, 1, -x1},
          Fault::kZeroDivide},
         // G = (x - u)(x - v): F = x - u gives 0/0 at point 10 and 1/0 at point 13 ...
         {"0/0, then 1/0", {0, 1, 0, 0, 1, -u, 0, 1, -(u + v), u * v}, Fault::kInvalid},
         // ... F = x - v gives 1/0 at point 10 and 0/0 at point 13.
         {"1/0, then 0/0", {0, 1, 0, 0, 1, -v, 0, 1, -(u + v), u * v}, Fault::kZeroDivide},
         // Values -2 f5: 4 * (-2 f5) overflows at point 1 (a multiplication); 0/0 at x = 1/2.
-        {"weighted value overflows, 0/0 later", {0, 1, 0, 0, -2 * f5, f5, 0, 0, 1, -0.5L}, Fault::kOverflow},
+        {"weighted value overflows, 0/0 later", {0, 1, 0, 0, Int(-2) * f5, f5, 0, 0, 1, -half}, Fault::kOverflow},
         // Values -big: the sum overflows near point 7 and stays -inf; no other fault.
         {"sum overflows only", {0, 1, 0, 0, 0, -big, 0, 0, 0, 1}, Fault::kOverflow},
         // The end values: 1/0 at a, before every interior point.
@@ -128,7 +134,9 @@ TEST(ParallelSum, TheFirstFaultInTheDefinedOrderWins) {
 TEST(ParallelSum, AFaultInALaterStretchAfterManyBlocks) {
     // 1/(x - 3/4) over [0, 1], n = 2^18: the pole is point 196608, in the third
     // stretch, thousands of blocks in; the same fault with 0/0 instead.
-    const Inputs poles[] = {{0, 1, 0, 0, 0, 1, 0, 0, 1, -0.75L}, {0, 1, 0, 0, 1, -0.75L, 0, 0, 1, -0.75L}};
+    const Extended threeQuarters = Quotient(3, 4);
+    const Inputs poles[] = {{0, 1, 0, 0, 0, 1, 0, 0, 1, -threeQuarters},
+                            {0, 1, 0, 0, 1, -threeQuarters, 0, 0, 1, -threeQuarters}};
     const Fault faults[] = {Fault::kZeroDivide, Fault::kInvalid};
     for (int i = 0; i < 2; ++i) {
         for (const Plan plan : {Plan{1, 16}, Plan{2, 64}, Plan{1, 4096}, Plan{1, 64, true}}) {

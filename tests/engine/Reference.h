@@ -1,12 +1,13 @@
 #pragma once
 // A second, straightforward implementation of the integrand and the Simpson sum:
-// plain long double arithmetic in the defined order, no fault detection. The
-// engine must give the same bits wherever no fault occurs.
+// one extended operation after the other in the defined order, no fault
+// detection. The engine must give the same bits wherever no fault occurs.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "EngineValues.h"
 #include "engine/Simpson.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
@@ -14,8 +15,28 @@
 
 namespace simps::test {
 
+// One input written in a test: an integer (exactly) or any extended value.
+struct Input {
+    constexpr Input(std::int64_t n) : value(Extended::FromInteger(n)) {}  // NOLINT: implicit on purpose
+    constexpr Input(Extended v) : value(v) {}                             // NOLINT: implicit on purpose
+    Extended value;
+};
+
 struct Inputs {
-    long double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, p = 0, q = 0, r = 0, t = 0;
+    Extended a, b, c, d, e, f, p, q, r, t;
+
+    constexpr Inputs() = default;
+    // The limits a, b, F's coefficients c, d, e, f and G's p, q, r, t.
+    constexpr Inputs(Input a_, Input b_, Input c_, Input d_, Input e_, Input f_, Input p_, Input q_, Input r_,
+                     Input t_)
+        : a(a_.value), b(b_.value), c(c_.value), d(d_.value), e(e_.value), f(f_.value), p(p_.value),
+          q(q_.value), r(r_.value), t(t_.value) {}
+
+    // The coefficients in the order c, d, e, f, p, q, r, t (0 ... 7).
+    Extended& Coefficient(int i) {
+        Extended* const all[] = {&c, &d, &e, &f, &p, &q, &r, &t};
+        return *all[i];
+    }
 
     void LoadInto(CalculationState& s) const {
         s.a = a;
@@ -38,15 +59,14 @@ struct Inputs {
     }
 };
 
-// Kept out of line so the compiler evaluates exactly what is written.
-[[gnu::noinline]] inline long double ReferenceIntegrand(const Inputs& in, long double x) {
-    long double n = in.c * x;
+inline Extended ReferenceIntegrand(const Inputs& in, Extended x) {
+    Extended n = in.c * x;
     n = n + in.d;
     n = n * x;
     n = n + in.e;
     n = n * x;
     n = n + in.f;
-    long double d = in.p * x;
+    Extended d = in.p * x;
     d = d + in.q;
     d = d * x;
     d = d + in.r;
@@ -55,18 +75,21 @@ struct Inputs {
     return n / d;
 }
 
-[[gnu::noinline]] inline long double ReferenceSimpsonSum(const Inputs& in, std::int32_t n) {
-    const long double third = Bits(0, 0x3FFD, 0xAAAAAAAAAAAAAAAB).value();  // nearest to 1/3
-    long double sum = ReferenceIntegrand(in, in.a);
+// The value nearest to 1/3.
+inline Extended Third() { return Bits(0, 0x3FFD, 0xAAAAAAAAAAAAAAAB); }
+
+inline Extended ReferenceSimpsonSum(const Inputs& in, std::int32_t n) {
+    const Extended four = Int(4), two = Int(2);
+    Extended sum = ReferenceIntegrand(in, in.a);
     sum = sum + ReferenceIntegrand(in, in.b);
-    long double h = (in.b - in.a) / static_cast<long double>(n);
-    long double x = in.a;
+    Extended h = (in.b - in.a) / Int(n);
+    Extended x = in.a;
     for (std::int32_t i = 1; i <= n - 1; ++i) {
         x = x + h;
-        long double w = (i % 2 == 1) ? 4.0L : 2.0L;
+        const Extended w = (i % 2 == 1) ? four : two;
         sum = ReferenceIntegrand(in, x) * w + sum;
     }
-    return (h * sum) * third;
+    return (h * sum) * Third();
 }
 
 // The first fault of the plain computation in the defined order, found by
@@ -77,8 +100,8 @@ class FaultFinder {
 public:
     // Runs one operation; `op` is one of + - * /. Kept out of line, so each
     // operation completes, and its flags are read, before the next begins.
-    [[gnu::noinline]] long double operator()(long double a, char op, long double b) {
-        long double r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+    [[gnu::noinline]] Extended operator()(Extended a, char op, Extended b) {
+        const Extended r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
         const std::uint16_t flags = FaultFlagsAfter(r);
         if (flags != 0) {
             if (first == Fault::kNone)
@@ -93,14 +116,14 @@ public:
     Fault first = Fault::kNone;
 };
 
-inline long double FaultIntegrand(const Inputs& in, long double x, FaultFinder& op) {
-    long double n = op(in.c, '*', x);
+inline Extended FaultIntegrand(const Inputs& in, Extended x, FaultFinder& op) {
+    Extended n = op(in.c, '*', x);
     n = op(n, '+', in.d);
     n = op(n, '*', x);
     n = op(n, '+', in.e);
     n = op(n, '*', x);
     n = op(n, '+', in.f);
-    long double d = op(in.p, '*', x);
+    Extended d = op(in.p, '*', x);
     d = op(d, '+', in.q);
     d = op(d, '*', x);
     d = op(d, '+', in.r);
@@ -111,19 +134,19 @@ inline long double FaultIntegrand(const Inputs& in, long double x, FaultFinder& 
 
 // The first fault of ReferenceSimpsonSum(in, n), kNone when it has none.
 inline Fault ReferenceFault(const Inputs& in, std::int32_t n) {
-    const long double third = Bits(0, 0x3FFD, 0xAAAAAAAAAAAAAAAB).value();
+    const Extended four = Int(4), two = Int(2);
     FaultFinder op;
     fpu::ClearFlags();
-    long double sum = FaultIntegrand(in, in.a, op);
+    Extended sum = FaultIntegrand(in, in.a, op);
     sum = op(sum, '+', FaultIntegrand(in, in.b, op));
-    const long double h = op(op(in.b, '-', in.a), '/', static_cast<long double>(n));
-    long double x = in.a;
+    const Extended h = op(op(in.b, '-', in.a), '/', Int(n));
+    Extended x = in.a;
     for (std::int32_t i = 1; i <= n - 1 && op.first == Fault::kNone; ++i) {
         x = op(x, '+', h);
-        const long double w = (i % 2 == 1) ? 4.0L : 2.0L;
+        const Extended w = (i % 2 == 1) ? four : two;
         sum = op(op(FaultIntegrand(in, x, op), '*', w), '+', sum);
     }
-    op(op(h, '*', sum), '*', third);
+    op(op(h, '*', sum), '*', Third());
     ResetFpu();
     return op.first;
 }

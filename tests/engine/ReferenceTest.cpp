@@ -3,10 +3,10 @@
 // operands, and a fault exactly where the plain computation meets one.
 
 #include <cstdint>
-#include <random>
-#include <vector>
+#include <string>
 
 #include "EngineTestSupport.h"
+#include "EngineValues.h"
 #include "RandomInputs.h"
 #include "Reference.h"
 #include "numeric/PowerOfTen.h"
@@ -15,6 +15,8 @@ namespace simps {
 namespace {
 
 using test::Inputs;
+using test::Int;
+using test::Quotient;
 using test::RandomInputs;
 using test::SameBits;
 
@@ -23,7 +25,7 @@ using test::SameBits;
 bool Compare(const Inputs& in, std::int32_t n) {
     // The reference, with the unit's flags telling whether it met a fault.
     fpu::ClearFlags();
-    const long double expected = test::ReferenceSimpsonSum(in, n);
+    const Extended expected = test::ReferenceSimpsonSum(in, n);
     const bool faulted = (FaultFlagsAfter(expected) != 0);
     ResetFpu();
     const test::Fault expectedFault = faulted ? test::ReferenceFault(in, n) : test::Fault::kNone;
@@ -42,7 +44,7 @@ bool Compare(const Inputs& in, std::int32_t n) {
 
 std::string Describe(const Inputs& in) {
     std::string out;
-    for (long double v : {in.a, in.b, in.c, in.d, in.e, in.f, in.p, in.q, in.r, in.t})
+    for (Extended v : {in.a, in.b, in.c, in.d, in.e, in.f, in.p, in.q, in.r, in.t})
         out += test::Describe(v) + " ";
     return out;
 }
@@ -54,13 +56,12 @@ TEST(Reference, SameBitsForRandomInputsAndCounts) {
         for (int mode = 0; mode < 8; ++mode) {
             const bool doublesF = mode & 1, doublesG = mode & 2, doubleStep = mode & 4;
             Inputs in;
-            long double* k = &in.c;
-            rnd.Fill(k, doublesF);
-            rnd.Fill(k + 4, doublesG);
-            in.t += 4 * rnd.Sign();  // keeps most denominators away from zero
+            rnd.Fill(in, 0, doublesF);
+            rnd.Fill(in, 4, doublesG);
+            in.t = in.t + Int(4) * rnd.Sign();  // keeps most denominators away from zero
             // Integer limits give a step that is a double for a power-of-two count.
-            in.a = static_cast<long double>(rnd.Pick(7)) - 3;
-            in.b = in.a + (doubleStep ? static_cast<long double>(rnd.Pick(5)) - 2 : rnd.ExtendedValue());
+            in.a = Int(static_cast<std::int64_t>(rnd.Pick(7)) - 3);
+            in.b = in.a + (doubleStep ? Int(static_cast<std::int64_t>(rnd.Pick(5)) - 2) : rnd.ExtendedValue());
             const std::int32_t n = doubleStep ? (2 << rnd.Pick(10)) : 2 * static_cast<std::int32_t>(rnd.Pick(300) + 1);
             SCOPED_TRACE(Describe(in));
             completed += Compare(in, n);
@@ -78,12 +79,11 @@ TEST(Reference, SameBitsAcrossStretchesAndOddCounts) {
     for (std::int32_t n : counts) {
         for (int mode = 0; mode < 8; mode += 3) {
             Inputs in;
-            long double* k = &in.c;
-            rnd.Fill(k, mode & 1);
-            rnd.Fill(k + 4, mode & 2);
-            in.t += 500;  // no zero of G in [-1, 2]
-            in.a = -1;
-            in.b = (mode & 4) ? 1.0L : 1.0L + rnd.ExtendedValue() / 16;
+            rnd.Fill(in, 0, mode & 1);
+            rnd.Fill(in, 4, mode & 2);
+            in.t = in.t + Int(500);  // no zero of G in [-1, 2]
+            in.a = Int(-1);
+            in.b = (mode & 4) ? Int(1) : Int(1) + rnd.ExtendedValue() / Int(16);
             SCOPED_TRACE(Describe(in));
             EXPECT_TRUE(Compare(in, n)) << n;
         }
@@ -94,13 +94,15 @@ TEST(Reference, SameBitsBeyondTheDoubleRange) {
     RandomInputs rnd(99);
     for (int round = 0; round < 20; ++round) {
         Inputs in;
-        long double* k = &in.c;
-        rnd.Fill(k, true);
-        rnd.Fill(k + 4, true);
-        if (round % 4 >= 2) k[rnd.Pick(8)] = rnd.WideValue();
-        in.t += 3;
-        in.a = 0.5L;
-        in.b = 0.5L + (round % 2 ? ScaleByPowerOfTen(1, -350).value() : 2.0L);  // a tiny step too
+        rnd.Fill(in, 0, true);
+        rnd.Fill(in, 4, true);
+        if (round % 4 >= 2) {
+            const Extended wide = rnd.WideValue();
+            in.Coefficient(static_cast<int>(rnd.Pick(8))) = wide;
+        }
+        in.t = in.t + Int(3);
+        in.a = Quotient(1, 2);
+        in.b = in.a + (round % 2 ? ScaleByPowerOfTen(Int(1), -350) : Int(2));  // a tiny step too
         SCOPED_TRACE(Describe(in));
         Compare(in, round % 3 ? 64 : 131074);
     }
@@ -111,9 +113,8 @@ TEST(Reference, SameBitsForValuesThatNoPairOfDoublesHolds) {
     // 1e-4000 and above 1e400, none of them a double, with results that show in
     // 15 digits. A loop that took such a value as a pair of doubles, or took
     // the step as one, would give other bits.
-    auto third = [](std::int32_t power) { return ScaleByPowerOfTen(1, power).value() / 3; };
-    volatile long double ten = 10;
-    const long double f = 3 / ten, t = 7 / ten, r = 2 / ten;  // splittable, not doubles
+    auto third = [](std::int32_t power) { return ScaleByPowerOfTen(Int(1), power) / Int(3); };
+    const Extended f = Quotient(3, 10), t = Quotient(7, 10), r = Quotient(2, 10);  // splittable, not doubles
     struct Row {
         const char* name;
         Inputs in;
@@ -131,11 +132,11 @@ TEST(Reference, SameBitsForValuesThatNoPairOfDoublesHolds) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (std::int32_t n : {64, 131074}) {
-            const long double expected = test::ReferenceSimpsonSum(row.in, n);
-            ASSERT_NE(expected, 0);
-            ASSERT_TRUE(__builtin_isfinite(expected));
+            const Extended expected = test::ReferenceSimpsonSum(row.in, n);
+            ASSERT_TRUE(expected != Int(0)) << test::Describe(expected);
+            ASSERT_TRUE(test::IsFinite(expected)) << test::Describe(expected);
             // The integrand is not constant.
-            ASSERT_NE(test::ReferenceIntegrand(row.in, row.in.a), test::ReferenceIntegrand(row.in, row.in.b));
+            ASSERT_TRUE(test::ReferenceIntegrand(row.in, row.in.a) != test::ReferenceIntegrand(row.in, row.in.b));
             EXPECT_TRUE(Compare(row.in, n)) << n;
         }
     }
@@ -145,13 +146,12 @@ TEST(Reference, IntegrandSameBits) {
     RandomInputs rnd(3);
     for (int round = 0; round < 200; ++round) {
         Inputs in;
-        long double* k = &in.c;
-        rnd.Fill(k, round % 2);
-        rnd.Fill(k + 4, round % 3);
-        in.t += 7;
+        rnd.Fill(in, 0, round % 2);
+        rnd.Fill(in, 4, round % 3);
+        in.t = in.t + Int(7);
         CalculationState s;
         in.LoadInto(s);
-        const long double x = rnd.Pick(2) ? rnd.DoubleValue() : rnd.ExtendedValue();
+        const Extended x = rnd.Pick(2) ? rnd.DoubleValue() : rnd.ExtendedValue();
         EXPECT_TRUE(SameBits(test::ReferenceIntegrand(in, x), s.Integrand(x)));
     }
 }

@@ -1,8 +1,7 @@
 // The integrand and one Simpson value: exact results and the first fault.
 
-#include <cfloat>
-
 #include "EngineTestSupport.h"
+#include "EngineValues.h"
 #include "Reference.h"
 #include "numeric/PowerOfTen.h"
 
@@ -12,6 +11,8 @@ namespace {
 using test::Bits;
 using test::ExpectError;
 using test::Inputs;
+using test::Int;
+using test::Quotient;
 using test::SameBits;
 
 CalculationState Make(const Inputs& in) { return in.Make(); }
@@ -19,25 +20,26 @@ CalculationState Make(const Inputs& in) { return in.Make(); }
 TEST(Integrand, HornerInFullThenOneDivision) {
     // F(x) = 0.3x^3 - 1.7x^2 + 2.1x + 0.9 over G(x) = 0.2x^3 + 1.1x^2 - 0.4x + 3.7,
     // coefficients not representable as doubles: every rounding counts.
-    volatile long double ten = 10;
-    Inputs in{0, 1, 3 / ten, -17 / ten, 21 / ten, 9 / ten, 2 / ten, 11 / ten, -4 / ten, 37 / ten};
+    auto tenths = [](std::int64_t n) { return Quotient(n, 10); };
+    Inputs in{0, 1, tenths(3), tenths(-17), tenths(21), tenths(9), tenths(2), tenths(11), tenths(-4), tenths(37)};
     CalculationState s = Make(in);
-    for (long double x : {0.0L, 1.0L, -2.5L, 0.1L, 1e10L, -7.0L / 3})
-        EXPECT_TRUE(SameBits(test::ReferenceIntegrand(in, x), s.Integrand(x))) << static_cast<double>(x);
+    for (Extended x : {Int(0), Int(1), Quotient(-5, 2), tenths(1), Int(10000000000), Quotient(-7, 3)})
+        EXPECT_TRUE(SameBits(test::ReferenceIntegrand(in, x), s.Integrand(x))) << test::Describe(x);
     // 1/x is one division of 1 by x.
     Inputs reciprocal{0, 0, 0, 0, 0, 1, 0, 0, 1, 0};
     CalculationState inv = Make(reciprocal);
-    EXPECT_TRUE(SameBits(Bits(0, 0x3FFD, 0xAAAAAAAAAAAAAAAB), inv.Integrand(3)));
-    ExpectError<EZeroDivide>([&] { inv.Integrand(0); }, "Floating point division by zero");
+    EXPECT_TRUE(SameBits(Bits(0, 0x3FFD, 0xAAAAAAAAAAAAAAAB), inv.Integrand(Int(3))));
+    ExpectError<EZeroDivide>([&] { inv.Integrand(Int(0)); }, "Floating point division by zero");
     CalculationState zero;  // every coefficient 0: 0/0
-    ExpectError<EInvalidOp>([&] { zero.Integrand(1); },
+    ExpectError<EInvalidOp>([&] { zero.Integrand(Int(1)); },
                             "Invalid floating point operation");
     test::ExpectCleanUnit();
 }
 
 TEST(SimpsonSum, EqualLimitsGiveZero) {
     // h = 0: h * sum is +0 for a positive sum, whatever n.
-    Inputs in{1.5L, 1.5L, 1, -2, 3, 4, 0, 0, 1, 2};
+    const Extended oneAndAHalf = Quotient(3, 2);
+    Inputs in{oneAndAHalf, oneAndAHalf, 1, -2, 3, 4, 0, 0, 1, 2};
     CalculationState s = Make(in);
     for (std::int32_t n : {4, 8, 16, 1024})
         EXPECT_TRUE(SameBits(Bits(0, 0, 0), s.SimpsonSum(n))) << n;
@@ -66,8 +68,8 @@ TEST(SimpsonSum, ReversedLimitsNegateUpToRounding) {
     Inputs backward{2, 1, 0, 0, 0, 1, 0, 0, 1, 0};
     CalculationState fs = Make(forward), bs = Make(backward);
     for (std::int32_t n : {4, 64, 1000}) {
-        long double there = fs.SimpsonSum(n).value(), back = bs.SimpsonSum(n).value();
-        EXPECT_NEAR(static_cast<double>(there), -static_cast<double>(back), 1e-17);
+        const Extended there = fs.SimpsonSum(n), back = bs.SimpsonSum(n);
+        EXPECT_NEAR(test::ToDouble(there), -test::ToDouble(back), 1e-17);
         EXPECT_TRUE(SameBits(test::ReferenceSimpsonSum(backward, n), back));
     }
 }
@@ -95,7 +97,8 @@ void ExpectFault(const FaultCase& fc) {
 }
 
 TEST(SimpsonSumFaults, AtTheFirstValue) {
-    const Extended big = ScaleByPowerOfTen(1, 4000), tiny = ScaleByPowerOfTen(1, -4000);
+    const Extended big = ScaleByPowerOfTen(Int(1), 4000), tiny = ScaleByPowerOfTen(Int(1), -4000);
+    const Extended largest = test::LargestFinite();
     const FaultCase cases[] = {
         // F = 1, G = x, a = 0: 1/0.
         {"one over x at zero", {0, 1, 0, 0, 0, 1, 0, 0, 1, 0}, 4, FaultCase::kZeroDivide},
@@ -106,30 +109,32 @@ TEST(SimpsonSumFaults, AtTheFirstValue) {
         {"x over x at zero", {0, 1, 0, 0, 1, 0, 0, 0, 1, 0}, 4, FaultCase::kInvalid},
         {"all coefficients zero", {1, 2, 0, 0, 0, 0, 0, 0, 0, 0}, 4, FaultCase::kInvalid},
         // 1e4000 / 1e-4000.
-        {"huge quotient", {1, 2, 0, 0, 0, big.value(), 0, 0, 0, tiny.value()}, 4, FaultCase::kOverflow},
+        {"huge quotient", {1, 2, 0, 0, 0, big, 0, 0, 0, tiny}, 4, FaultCase::kOverflow},
         // The zero of G is at b: the value at b comes second.
         {"zero at b", {-1, 0, 0, 0, 0, 1, 0, 0, 1, 0}, 4, FaultCase::kZeroDivide},
         // b - a overflows after both end values.
-        {"step overflows", {-LDBL_MAX, LDBL_MAX, 0, 0, 0, 1, 0, 0, 0, 1}, 4, FaultCase::kOverflow},
+        {"step overflows", {-largest, largest, 0, 0, 0, 1, 0, 0, 0, 1}, 4, FaultCase::kOverflow},
         // A G tiny but not zero: overflow, never division by zero.
-        {"tiny denominator", {1, 2, 0, 0, 0, 1, 0, 0, 0, LDBL_MIN / 4}, 4, FaultCase::kOverflow},
+        {"tiny denominator", {1, 2, 0, 0, 0, 1, 0, 0, 0, test::SmallestNormal() / Int(4)}, 4, FaultCase::kOverflow},
     };
     for (const auto& fc : cases) ExpectFault(fc);
 }
 
 TEST(SimpsonSumFaults, AtInteriorPoints) {
+    const Extended quarter = Quotient(1, 4), half = Quotient(1, 2), threeQuarters = Quotient(3, 4);
     const FaultCase cases[] = {
         // G = x - 1/2 over [0, 1], n = 4: zero at x = a + 2h, the second point of the
         // first pair.
-        {"1/(x-1/2) at a+2h", {0, 1, 0, 0, 0, 1, 0, 0, 1, -0.5L}, 4, FaultCase::kZeroDivide},
-        {"(x-1/2)/(x-1/2) at a+2h", {0, 1, 0, 0, 1, -0.5L, 0, 0, 1, -0.5L}, 4, FaultCase::kInvalid},
+        {"1/(x-1/2) at a+2h", {0, 1, 0, 0, 0, 1, 0, 0, 1, -half}, 4, FaultCase::kZeroDivide},
+        {"(x-1/2)/(x-1/2) at a+2h", {0, 1, 0, 0, 1, -half, 0, 0, 1, -half}, 4, FaultCase::kInvalid},
         // G = x - 1/4: the first interior point, weight 4.
-        {"1/(x-1/4) at a+h", {0, 1, 0, 0, 0, 1, 0, 0, 1, -0.25L}, 4, FaultCase::kZeroDivide},
+        {"1/(x-1/4) at a+h", {0, 1, 0, 0, 0, 1, 0, 0, 1, -quarter}, 4, FaultCase::kZeroDivide},
         // The last interior point, handled after the pairs.
-        {"1/(x-3/4) at b-h", {0, 1, 0, 0, 0, 1, 0, 0, 1, -0.75L}, 4, FaultCase::kZeroDivide},
+        {"1/(x-3/4) at b-h", {0, 1, 0, 0, 0, 1, 0, 0, 1, -threeQuarters}, 4, FaultCase::kZeroDivide},
         // Zeros in a later stretch of a long sum: x = 3/4 is point 196608 of 2^18.
-        {"zero in a later stretch", {0, 1, 0, 0, 0, 1, 0, 0, 1, -0.75L}, 1 << 18, FaultCase::kZeroDivide},
-        {"0/0 in a later stretch", {0, 1, 0, 0, 1, -0.75L, 0, 0, 1, -0.75L}, 1 << 18, FaultCase::kInvalid},
+        {"zero in a later stretch", {0, 1, 0, 0, 0, 1, 0, 0, 1, -threeQuarters}, 1 << 18, FaultCase::kZeroDivide},
+        {"0/0 in a later stretch", {0, 1, 0, 0, 1, -threeQuarters, 0, 0, 1, -threeQuarters}, 1 << 18,
+         FaultCase::kInvalid},
     };
     for (const auto& fc : cases) ExpectFault(fc);
 }
@@ -137,25 +142,24 @@ TEST(SimpsonSumFaults, AtInteriorPoints) {
 TEST(SimpsonSumFaults, OperandsThatAreNotDoubles) {
     // b = 0.3 (not a double), so h = b/4 is not one either; G = x - b/2 is zero at
     // x = a + 2h = b/2 exactly.
-    volatile long double ten = 10;
-    const long double b = 3 / ten;
-    ExpectFault({"1/(x-b/2)", {0, b, 0, 0, 0, 1, 0, 0, 1, -b / 2}, 4, FaultCase::kZeroDivide});
-    ExpectFault({"(x-b/2)/(x-b/2)", {0, b, 0, 0, 1, -b / 2, 0, 0, 1, -b / 2}, 4, FaultCase::kInvalid});
+    const Extended b = Quotient(3, 10), two = Int(2);
+    ExpectFault({"1/(x-b/2)", {0, b, 0, 0, 0, 1, 0, 0, 1, -(b / two)}, 4, FaultCase::kZeroDivide});
+    ExpectFault({"(x-b/2)/(x-b/2)", {0, b, 0, 0, 1, -(b / two), 0, 0, 1, -(b / two)}, 4, FaultCase::kInvalid});
     // Coefficients beyond the double range take the portable loop.
-    const long double big = ScaleByPowerOfTen(1, 400).value();
-    ExpectFault({"portable loop", {0, 1, 0, 0, 0, big, 0, 0, big, -big / 2}, 4, FaultCase::kZeroDivide});
+    const Extended big = ScaleByPowerOfTen(Int(1), 400);
+    ExpectFault({"portable loop", {0, 1, 0, 0, 0, big, 0, 0, big, -(big / two)}, 4, FaultCase::kZeroDivide});
 }
 
 TEST(SimpsonSumFaults, TwoFaultsInOnePairTheFirstDecides) {
     // G = (x - 1/4)(x - 1/2) = x^2 - 0.75x + 0.125 is zero at both points of the
     // first pair (n = 4); F decides which of them divides 0 by 0.
-    const long double q = 1, r = -0.75L, t = 0.125L;
+    const Extended q = Int(1), r = -Quotient(3, 4), t = Quotient(1, 8);
     // F = x - 1/2: 1/0-type at x = 1/4, then 0/0 at x = 1/2.
-    ExpectFault({"1/0 then 0/0", {0, 1, 0, 0, 1, -0.5L, 0, q, r, t}, 4, FaultCase::kZeroDivide});
+    ExpectFault({"1/0 then 0/0", {0, 1, 0, 0, 1, -Quotient(1, 2), 0, q, r, t}, 4, FaultCase::kZeroDivide});
     // F = x - 1/4: 0/0 at x = 1/4, then 1/0-type at x = 1/2.
-    ExpectFault({"0/0 then 1/0", {0, 1, 0, 0, 1, -0.25L, 0, q, r, t}, 4, FaultCase::kInvalid});
+    ExpectFault({"0/0 then 1/0", {0, 1, 0, 0, 1, -Quotient(1, 4), 0, q, r, t}, 4, FaultCase::kInvalid});
     // Neighbouring zeros in a later stretch: G = (x - 3/4)(x - 3/4 - 2^-18), n = 2^18.
-    const long double u = 0.75L, v = 0.75L + 0x1p-18L;
+    const Extended u = Quotient(3, 4), v = u + test::TwoTo(-18);
     ExpectFault({"later stretch, 1/0 first", {0, 1, 0, 0, 1, -v, 0, 1, -(u + v), u * v}, 1 << 18,
                  FaultCase::kZeroDivide});
     ExpectFault({"later stretch, 0/0 first", {0, 1, 0, 0, 1, -u, 0, 1, -(u + v), u * v}, 1 << 18,
@@ -165,7 +169,7 @@ TEST(SimpsonSumFaults, TwoFaultsInOnePairTheFirstDecides) {
 TEST(SimpsonSumFaults, SumOverflowsInsideTheLoop) {
     // a = b = 2^16381, F = x, G = 1, h = 0: the end values sum to 2^16382; the
     // point i = 1 adds 2^16383, the point i = 2 takes the sum past the largest value.
-    const long double a = 0x1p16381L;
+    const Extended a = test::TwoTo(16381);
     ExpectFault({"sum", {a, a, 0, 0, 1, 0, 0, 0, 0, 1}, 1 << 18, FaultCase::kOverflow});
 }
 
@@ -173,17 +177,17 @@ TEST(SimpsonSumFaults, OverflowBeforeALaterInvalidOperationWins) {
     // F = f - 2f x, G = x - 1/2 over [0, 1], n = 4: the values are -2f except at
     // x = 1/2, where F = G = 0. The end values sum to -4f; at x = 1/4 the weighted
     // value 4 * (-2f) = -8f overflows, one point before the 0/0 at x = 1/2.
-    const long double f = LDBL_MAX / 5;
-    Inputs in{0, 1, 0, 0, -2 * f, f, 0, 0, 1, -0.5L};
+    const Extended f = test::LargestFinite() / Int(5), half = Quotient(1, 2);
+    Inputs in{0, 1, 0, 0, Int(-2) * f, f, 0, 0, 1, -half};
     ExpectFault({"overflow first", in, 4, FaultCase::kOverflow});
     // Without the overflow the invalid operation is what remains.
-    Inputs smaller{0, 1, 0, 0, -2, 1, 0, 0, 1, -0.5L};
+    Inputs smaller{0, 1, 0, 0, -2, 1, 0, 0, 1, -half};
     ExpectFault({"then 0/0", smaller, 4, FaultCase::kInvalid});
 }
 
 TEST(SimpsonSumFaults, UnderflowIsSilent) {
     // 1e-4000 / 1e1000 is below the smallest denormal: every value is 0.
-    Inputs in{1, 2, 0, 0, 0, ScaleByPowerOfTen(1, -4000).value(), 0, 0, 0, ScaleByPowerOfTen(1, 1000).value()};
+    Inputs in{1, 2, 0, 0, 0, ScaleByPowerOfTen(Int(1), -4000), 0, 0, 0, ScaleByPowerOfTen(Int(1), 1000)};
     CalculationState s = Make(in);
     EXPECT_TRUE(SameBits(Bits(0, 0, 0), s.SimpsonSum(8)));
     EXPECT_TRUE(SameBits(Bits(0, 0, 0), s.SimpsonSum(1 << 18)));
@@ -191,12 +195,12 @@ TEST(SimpsonSumFaults, UnderflowIsSilent) {
 
 TEST(SimpsonSumFaults, AfterAFaultTheNextSumIsAsFresh) {
     Inputs good{1, 2, 0, 0, 0, 1, 0, 0, 1, 0};
-    const long double expected = test::ReferenceSimpsonSum(good, 1 << 17);
-    const long double f = LDBL_MAX / 5;
+    const Extended expected = test::ReferenceSimpsonSum(good, 1 << 17);
+    const Extended f = test::LargestFinite() / Int(5), half = Quotient(1, 2), threeQuarters = Quotient(3, 4);
     const Inputs bad[] = {
-        {0, 1, 0, 0, 0, 1, 0, 0, 1, -0.5L},
-        {0, 1, 0, 0, 1, -0.75L, 0, 0, 1, -0.75L},
-        {0, 1, 0, 0, -2 * f, f, 0, 0, 1, -0.5L},
+        {0, 1, 0, 0, 0, 1, 0, 0, 1, -half},
+        {0, 1, 0, 0, 1, -threeQuarters, 0, 0, 1, -threeQuarters},
+        {0, 1, 0, 0, Int(-2) * f, f, 0, 0, 1, -half},
     };
     for (const auto& in : bad) {
         CalculationState s = Make(in);

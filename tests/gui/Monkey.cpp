@@ -39,9 +39,12 @@ private:
     std::function<bool(QObject*, QEvent*)> filter_;
 };
 
-qint64 ProcessCpuNs() {
+// CPU time of the calling thread, the one that runs the event loop: the
+// engine's helper threads and other programs on the machine do not count
+// against the window's answering time.
+qint64 ThreadCpuNs() {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
@@ -175,7 +178,7 @@ void TMonkey::Step() {
     if (!watching_) {
         watching_ = true;
         lastWallNs_ = wall_.nsecsElapsed();
-        lastCpuNs_ = ProcessCpuNs();
+        lastCpuNs_ = ThreadCpuNs();
     }
     Schedule();  // first: this action may not return before the next one is due
     if (remaining_ > 0) {
@@ -354,7 +357,7 @@ void TMonkey::Paste() {
     lastAction_ = "paste " + std::to_string(length) + " characters";
     // The test's own work is not the program's wait.
     lastWallNs_ = wall_.nsecsElapsed();
-    lastCpuNs_ = ProcessCpuNs();
+    lastCpuNs_ = ThreadCpuNs();
     SendKey(MainWindow(), Qt::Key_V, Qt::ControlModifier, {});
 }
 
@@ -409,7 +412,7 @@ bool TMonkey::eventFilter(QObject* watched, QEvent* event) {
 
 void TMonkey::NoteWait() {
     const qint64 wallNs = wall_.nsecsElapsed();
-    const qint64 cpuNs = ProcessCpuNs();
+    const qint64 cpuNs = ThreadCpuNs();
     const qint64 waitMs = std::min(wallNs - lastWallNs_, cpuNs - lastCpuNs_) / 1000000;
     lastWallNs_ = wallNs;
     lastCpuNs_ = cpuNs;

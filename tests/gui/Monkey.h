@@ -127,8 +127,8 @@ private:
     QString lastBoxText_;
 
     // The repaint watch: the time between two events the loop delivers, the
-    // lesser of wall time and the process's processor time (robust to a loaded
-    // machine, and to worker threads).
+    // lesser of wall time and the processor time of the thread that runs the
+    // loop (robust to a loaded machine, and to the engine's helper threads).
     QElapsedTimer wall_;
     qint64 lastWallNs_ = 0;
     qint64 lastCpuNs_ = 0;
