@@ -141,12 +141,20 @@ public:
     [[gnu::always_inline]] Extended Sub(Extended a, Extended b) { return a - b; }
     [[gnu::always_inline]] Extended Mul(Extended a, Extended b) { return a * b; }
     [[gnu::always_inline]] Extended Div(Extended a, Extended b) { return a / b; }
-    void Merge() {}
+    void Merge() {}  // the unit's flags are the thread's already
 #else
-    [[gnu::always_inline]] Extended Add(Extended a, Extended b) { return Take(soft::AddFlagged(softfpu::ToBits(a), softfpu::ToBits(b))); }
-    [[gnu::always_inline]] Extended Sub(Extended a, Extended b) { return Take(soft::SubFlagged(softfpu::ToBits(a), softfpu::ToBits(b))); }
-    [[gnu::always_inline]] Extended Mul(Extended a, Extended b) { return Take(soft::MulFlagged(softfpu::ToBits(a), softfpu::ToBits(b))); }
-    [[gnu::always_inline]] Extended Div(Extended a, Extended b) { return Take(soft::DivFlagged(softfpu::ToBits(a), softfpu::ToBits(b))); }
+    [[gnu::always_inline]] Extended Add(Extended a, Extended b) {
+        return Take(soft::AddFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
+    }
+    [[gnu::always_inline]] Extended Sub(Extended a, Extended b) {
+        return Take(soft::SubFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
+    }
+    [[gnu::always_inline]] Extended Mul(Extended a, Extended b) {
+        return Take(soft::MulFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
+    }
+    [[gnu::always_inline]] Extended Div(Extended a, Extended b) {
+        return Take(soft::DivFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
+    }
     // Puts the flags gathered so far into the thread's flags.
     void Merge() {
         if (flags_ != 0) softfpu::g_flags = static_cast<std::uint16_t>(softfpu::g_flags | flags_);

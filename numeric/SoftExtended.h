@@ -91,7 +91,8 @@ constexpr SignBit kNegative = 0x8000;
 [[gnu::noinline]] Flagged MulSpecial(Bits a, Bits b) noexcept;
 [[gnu::noinline]] Flagged DivSpecial(Bits a, Bits b) noexcept;
 // RoundPack for an exponent outside 1 to 0x7FFD.
-[[gnu::noinline]] Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra) noexcept;
+[[gnu::noinline]] Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig,
+                                        std::uint64_t sigExtra) noexcept;
 
 SIMPS_SOFT_INLINE std::uint16_t SignExponent(SignBit sign, std::int32_t exp) {
     return static_cast<std::uint16_t>(sign | static_cast<std::uint32_t>(exp));
@@ -170,7 +171,8 @@ SIMPS_SOFT_INLINE void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_
 }
 
 // hi:lo / divisor, for a divisor with its top bit set and hi < divisor: the quotient, and the remainder.
-SIMPS_SOFT_INLINE std::uint64_t Divide128(std::uint64_t hi, std::uint64_t lo, std::uint64_t divisor, std::uint64_t& remainder) {
+SIMPS_SOFT_INLINE std::uint64_t Divide128(std::uint64_t hi, std::uint64_t lo, std::uint64_t divisor,
+                                          std::uint64_t& remainder) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(SIMPS_SOFT_PORTABLE)
     std::uint64_t quotient;
     asm("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(lo), "d"(hi) : "cc");
