@@ -87,12 +87,14 @@ using SignBit = std::uint16_t;
 constexpr SignBit kNegative = 0x8000;
 
 // Everything but the common case (SoftExtended.cpp), kept out of the callers' code.
-[[gnu::noinline]] Flagged AddSpecial(Bits a, Bits b, bool subtract) noexcept;
-[[gnu::noinline]] Flagged MulSpecial(Bits a, Bits b) noexcept;
-[[gnu::noinline]] Flagged DivSpecial(Bits a, Bits b) noexcept;
+// Their results depend on their arguments alone (`const`), so the callers' values
+// in memory stay valid across them.
+[[gnu::noinline, gnu::const]] Flagged AddSpecial(Bits a, Bits b, bool subtract) noexcept;
+[[gnu::noinline, gnu::const]] Flagged MulSpecial(Bits a, Bits b) noexcept;
+[[gnu::noinline, gnu::const]] Flagged DivSpecial(Bits a, Bits b) noexcept;
 // RoundPack for an exponent outside 1 to 0x7FFD.
-[[gnu::noinline]] Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig,
-                                        std::uint64_t sigExtra) noexcept;
+[[gnu::noinline, gnu::const]] Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig,
+                                                    std::uint64_t sigExtra) noexcept;
 
 SIMPS_SOFT_INLINE std::uint16_t SignExponent(SignBit sign, std::int32_t exp) {
     return static_cast<std::uint16_t>(sign | static_cast<std::uint32_t>(exp));
