@@ -70,8 +70,14 @@ public:
 
     // Repaint stretches longer than this are violations. AddressSanitizer's
     // allocator makes Qt's allocation-heavy text layout about eight times
-    // slower (a field full of pasted text: 55 ms optimised, 450 ms under it).
-#if defined(__SANITIZE_ADDRESS__)
+    // slower. With the engine's kernels cross-checked, every stretch of 2^16
+    // pairs between two polls is also replayed operation by operation, which
+    // takes 0.6 to 1 s under the sanitizers: there the bound only catches a
+    // window that stops answering; the optimised and software-arithmetic
+    // builds hold the real one.
+#if SIMPS_CHECK_KERNELS
+    static constexpr qint64 kLongestWaitMs = 100 * 50;
+#elif defined(__SANITIZE_ADDRESS__)
     static constexpr qint64 kLongestWaitMs = 100 * 10;
 #else
     static constexpr qint64 kLongestWaitMs = 100;
