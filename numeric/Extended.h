@@ -34,6 +34,11 @@ public:
                         static_cast<std::uint16_t>((biasedExponent & 0x7FFFu) | (sign ? 0x8000u : 0u)));
     }
 
+    // Builds a value from its top 16 bits (sign and biased exponent) and its significand.
+    static constexpr Extended FromSignExponent(std::uint16_t signExponent, std::uint64_t significand) {
+        return Extended(significand, signExponent);
+    }
+
     // The integer n, exactly (every 64-bit integer fits the significand).
     static constexpr Extended FromInteger(std::int64_t n) {
         const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);

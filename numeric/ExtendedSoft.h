@@ -18,12 +18,13 @@ namespace simps {
 namespace softfpu {
 
 // The sticky flags of this thread (fpu::kInvalid ... fpu::kInexact), ORed in
-// by every operation; defined in Fpu.cpp.
+// by every operation (written only when that changes them, so that operations
+// are not chained through the word); defined in Fpu.cpp.
 extern constinit thread_local std::uint16_t g_flags;
 
-inline soft::Bits ToBits(Extended v) { return {v.significand(), v.signExponent()}; }
-inline Extended FromBits(soft::Bits b) {
-    return Extended::FromBits((b.signExponent & 0x8000u) != 0, b.signExponent, b.significand);
+[[gnu::always_inline]] inline soft::Bits ToBits(Extended v) { return {v.significand(), v.signExponent()}; }
+[[gnu::always_inline]] inline Extended FromBits(soft::Bits b) {
+    return Extended::FromSignExponent(b.signExponent, b.significand);
 }
 inline soft::Order Compare(Extended a, Extended b, bool signalling) {
     return soft::Compare(ToBits(a), ToBits(b), signalling, g_flags);
@@ -31,16 +32,17 @@ inline soft::Order Compare(Extended a, Extended b, bool signalling) {
 
 }  // namespace softfpu
 
-inline Extended operator+(Extended a, Extended b) {
+// Inline in full, so that a chain of operations compiles as one stretch of integer code.
+[[gnu::always_inline]] inline Extended operator+(Extended a, Extended b) {
     return softfpu::FromBits(soft::Add(softfpu::ToBits(a), softfpu::ToBits(b), softfpu::g_flags));
 }
-inline Extended operator-(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended operator-(Extended a, Extended b) {
     return softfpu::FromBits(soft::Sub(softfpu::ToBits(a), softfpu::ToBits(b), softfpu::g_flags));
 }
-inline Extended operator*(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended operator*(Extended a, Extended b) {
     return softfpu::FromBits(soft::Mul(softfpu::ToBits(a), softfpu::ToBits(b), softfpu::g_flags));
 }
-inline Extended operator/(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended operator/(Extended a, Extended b) {
     return softfpu::FromBits(soft::Div(softfpu::ToBits(a), softfpu::ToBits(b), softfpu::g_flags));
 }
 

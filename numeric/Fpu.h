@@ -124,6 +124,53 @@ Extended RunChecked(Stretch&& stretch, Replay&& replay) {
     return v;
 }
 
+// Arithmetic for a stretch whose flags are tested only after its end: the
+// operators' results, and their flags in the thread's flags once the batch is
+// merged (at the latest when it ends). The software arithmetic gathers the
+// flags in the batch meanwhile, which spares it a look at the thread's word
+// per operation; on the x87 unit the flags are the unit's own all along.
+class FlagBatch {
+public:
+    FlagBatch() = default;
+    ~FlagBatch() { Merge(); }
+    FlagBatch(const FlagBatch&) = delete;
+    FlagBatch& operator=(const FlagBatch&) = delete;
+
+#if SIMPS_EXTENDED_X87
+    [[gnu::always_inline]] Extended Add(Extended a, Extended b) { return a + b; }
+    [[gnu::always_inline]] Extended Sub(Extended a, Extended b) { return a - b; }
+    [[gnu::always_inline]] Extended Mul(Extended a, Extended b) { return a * b; }
+    [[gnu::always_inline]] Extended Div(Extended a, Extended b) { return a / b; }
+    void Merge() {}  // the unit's flags are the thread's already
+#else
+    [[gnu::always_inline]] Extended Add(Extended a, Extended b) {
+        return Take(soft::AddFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
+    }
+    [[gnu::always_inline]] Extended Sub(Extended a, Extended b) {
+        return Take(soft::SubFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
+    }
+    [[gnu::always_inline]] Extended Mul(Extended a, Extended b) {
+        return Take(soft::MulFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
+    }
+    [[gnu::always_inline]] Extended Div(Extended a, Extended b) {
+        return Take(soft::DivFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
+    }
+    // Puts the flags gathered so far into the thread's flags.
+    void Merge() {
+        if (flags_ != 0) softfpu::g_flags = static_cast<std::uint16_t>(softfpu::g_flags | flags_);
+        flags_ = 0;
+    }
+
+private:
+    [[gnu::always_inline]] Extended Take(soft::Flagged r) {
+        flags_ = static_cast<std::uint16_t>(flags_ | r.flags);
+        return softfpu::FromBits({r.significand, r.signExponent});
+    }
+
+    std::uint16_t flags_ = 0;
+#endif
+};
+
 // Runs its lifetime under the logical control word `word` from clear flags, and
 // puts the caller's words (logical and the unit's own) back with clear flags on
 // exit, on every path. Clearing is slow on the unit, so it is done only when a

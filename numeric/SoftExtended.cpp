@@ -1,36 +1,24 @@
 #include "numeric/SoftExtended.h"
 
-#include <bit>
-#include <utility>
-
 namespace simps::soft {
+namespace detail {
 namespace {
 
 constexpr std::uint16_t kInvalid = 0x01;
 constexpr std::uint16_t kDenormal = 0x02;
 constexpr std::uint16_t kZeroDivide = 0x04;
-constexpr std::uint16_t kOverflow = 0x08;
 constexpr std::uint16_t kUnderflow = 0x10;
-constexpr std::uint16_t kPrecision = 0x20;
-
-constexpr std::int32_t kBias = 0x3FFF;
-constexpr std::int32_t kMaxExp = 0x7FFF;
-constexpr std::uint64_t kIntegerBit = 0x8000'0000'0000'0000;
 constexpr std::uint64_t kQuietBit = 0x4000'0000'0000'0000;
-constexpr std::uint64_t kHalf = kIntegerBit;  // of `sigExtra`: exactly half a unit in the last place
 
-// The real indefinite: the NaN an invalid operation gives.
-constexpr Bits kIndefinite{0xC000'0000'0000'0000, 0xFFFF};
-
-inline Bits Pack(bool sign, std::int32_t exp, std::uint64_t sig) {
-    return {sig, static_cast<std::uint16_t>((sign ? 0x8000u : 0u) | static_cast<std::uint32_t>(exp))};
+inline Flagged Infinity(SignBit sign, std::uint16_t flags = 0) {
+    return {kIntegerBit, SignExponent(sign, kMaxExp), flags};
 }
-inline bool SignOf(Bits x) { return (x.signExponent & 0x8000u) != 0; }
-inline std::int32_t ExpOf(Bits x) { return x.signExponent & 0x7FFF; }
-
-// A normal: exponent 1 to 0x7FFE with the integer bit set.
-inline bool IsNormal(Bits x) {
-    return static_cast<std::uint32_t>(ExpOf(x) - 1) < kMaxExp - 1 && (x.significand & kIntegerBit) != 0;
+inline Flagged Zero(SignBit sign) { return {0, sign, 0}; }
+// The real indefinite, the NaN an invalid operation gives, with invalid.
+inline Flagged Invalid() { return {0xC000'0000'0000'0000, 0xFFFF, kInvalid}; }
+inline Flagged WithFlags(Flagged r, std::uint16_t flags) {
+    r.flags = static_cast<std::uint16_t>(r.flags | flags);
+    return r;
 }
 
 enum class Kind { Zero, Denormal, Normal, Infinity, QuietNaN, SignallingNaN, Unsupported };
@@ -60,214 +48,37 @@ inline void Normalise(Bits x, std::int32_t& exp, std::uint64_t& sig) {
     }
 }
 
-// sig:sigExtra >>= count (count >= 1); every bit shifted out of sigExtra is ORed into its bit 0.
-inline void ShiftRightJam(std::uint64_t& sig, std::uint64_t& sigExtra, std::uint32_t count) {
-    if (count < 64) {
-        bool lost = (sigExtra << (64 - count)) != 0;
-        sigExtra = (sig << (64 - count)) | (sigExtra >> count) | (lost ? 1 : 0);
-        sig >>= count;
-    } else if (count == 64) {
-        sigExtra = sig | (sigExtra != 0 ? 1 : 0);
-        sig = 0;
-    } else if (count < 128) {
-        bool lost = ((sig << (128 - count)) | sigExtra) != 0;
-        sigExtra = (sig >> (count - 64)) | (lost ? 1 : 0);
-        sig = 0;
-    } else {
-        sigExtra = (sig | sigExtra) != 0 ? 1 : 0;
-        sig = 0;
-    }
-}
+}  // namespace
 
-// As ShiftRightJam from sigExtra = 0, shorter for the common count below 64.
-inline void ShiftRightIntoExtra(std::uint64_t& sig, std::uint64_t& sigExtra, std::uint32_t count) {
-    if (count < 64) [[likely]] {
-        sigExtra = sig << (64 - count);
-        sig >>= count;
-    } else {
-        sigExtra = 0;
-        ShiftRightJam(sig, sigExtra, count);
-    }
-}
-
-// a * b as hi:lo.
-inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
-#if defined(__SIZEOF_INT128__) && !defined(SIMPS_SOFT_PORTABLE)
-    unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-    hi = static_cast<std::uint64_t>(p >> 64);
-    lo = static_cast<std::uint64_t>(p);
-#else
-    std::uint64_t a1 = a >> 32, a0 = a & 0xFFFF'FFFF, b1 = b >> 32, b0 = b & 0xFFFF'FFFF;
-    std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFF'FFFF) + (p10 & 0xFFFF'FFFF);
-    lo = (middle << 32) | (p00 & 0xFFFF'FFFF);
-    hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-#endif
-}
-
-// hi:lo / divisor, for a divisor with its top bit set and hi < divisor: the quotient, and the remainder.
-inline std::uint64_t Divide128(std::uint64_t hi, std::uint64_t lo, std::uint64_t divisor, std::uint64_t& remainder) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(SIMPS_SOFT_PORTABLE)
-    std::uint64_t quotient;
-    asm("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(lo), "d"(hi) : "cc");
-    return quotient;
-#else
-    // Schoolbook division by 32-bit digits; each estimated digit is at most two too large.
-    constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
-    const std::uint64_t d1 = divisor >> 32, d0 = divisor & 0xFFFF'FFFF;
-    const std::uint64_t n1 = lo >> 32, n0 = lo & 0xFFFF'FFFF;
-    std::uint64_t q1 = hi / d1, rest = hi - q1 * d1;
-    while (q1 >= kDigit || q1 * d0 > ((rest << 32) | n1)) {
-        --q1;
-        rest += d1;
-        if (rest >= kDigit) break;
-    }
-    const std::uint64_t partial = ((hi << 32) | n1) - q1 * divisor;
-    std::uint64_t q0 = partial / d1;
-    rest = partial - q0 * d1;
-    while (q0 >= kDigit || q0 * d0 > ((rest << 32) | n0)) {
-        --q0;
-        rest += d1;
-        if (rest >= kDigit) break;
-    }
-    remainder = ((partial << 32) | n0) - q0 * divisor;
-    return (q1 << 32) | q0;
-#endif
-}
-
-Bits Infinity(bool sign) { return Pack(sign, kMaxExp, kIntegerBit); }
-Bits Zero(bool sign) { return Pack(sign, 0, 0); }
-
-[[gnu::noinline]] Bits RoundPackRare(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra,
-                                     std::uint16_t& flags) {
-    if (exp >= kMaxExp) {
-        flags |= kOverflow | kPrecision;
-        return Infinity(sign);
+Flagged RoundPackRare(SignBit sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra) noexcept {
+    if (exp >= kMaxExp) return Infinity(sign, kOverflow | kPrecision);
+    std::uint16_t flags = 0;
+    if (exp == kMaxExp - 1) {
+        // The top binade: rounding up may overflow.
+        if (sigExtra != 0) {
+            flags = kPrecision;
+            if (sigExtra > kHalf || (sigExtra == kHalf && (sig & 1) != 0)) {
+                if (++sig == 0) return Infinity(sign, kOverflow | kPrecision);
+            }
+        }
+        return {sig, SignExponent(sign, exp), flags};
     }
     // Below the normal range: denormalise, then round once. Underflow means tiny and
     // inexact, tiny judged after rounding to 64 bits with an unbounded exponent.
     bool tiny = exp < 0 || sig != ~std::uint64_t{0} || sigExtra < kHalf;
     ShiftRightJam(sig, sigExtra, static_cast<std::uint32_t>(1 - exp));
     if (sigExtra != 0) {
-        flags |= tiny ? kUnderflow | kPrecision : kPrecision;
+        flags = tiny ? kUnderflow | kPrecision : kPrecision;
         if (sigExtra > kHalf || (sigExtra == kHalf && (sig & 1) != 0)) ++sig;
     }
-    return Pack(sign, (sig & kIntegerBit) != 0 ? 1 : 0, sig);
+    return {sig, SignExponent(sign, (sig & kIntegerBit) != 0 ? 1 : 0), flags};
 }
 
-// The one place that rounds and raises precision, underflow and overflow.
-// sig has its integer bit set; the value is sig:sigExtra * 2^(exp - kBias - 63).
-inline Bits RoundPack(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra, std::uint16_t& flags) {
-    if (static_cast<std::uint32_t>(exp - 1) >= kMaxExp - 1) [[unlikely]]
-        return RoundPackRare(sign, exp, sig, sigExtra, flags);
-    if (sigExtra != 0) {
-        flags |= kPrecision;
-        if (sigExtra > kHalf || (sigExtra == kHalf && (sig & 1) != 0)) {
-            if (++sig == 0) {
-                sig = kIntegerBit;
-                if (++exp == kMaxExp) {
-                    flags |= kOverflow;
-                    return Infinity(sign);
-                }
-            }
-        }
-    }
-    return Pack(sign, exp, sig);
-}
-
-// |a| + |b| with the sign given; both significands have their integer bit set.
-inline Bits AddMagnitudes(bool sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp, std::uint64_t bSig,
-                          std::uint16_t& flags) {
-    if (aExp < bExp) {
-        std::swap(aExp, bExp);
-        std::swap(aSig, bSig);
-    }
-    std::uint64_t sigExtra = 0;
-    if (aExp != bExp) ShiftRightIntoExtra(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
-    std::uint64_t sig = aSig + bSig;
-    if (sig < aSig) {
-        sigExtra = (sig << 63) | (sigExtra >> 1) | (sigExtra & 1);
-        sig = (sig >> 1) | kIntegerBit;
-        ++aExp;
-    }
-    return RoundPack(sign, aExp, sig, sigExtra, flags);
-}
-
-// |a| - |b|, carrying a's sign when |a| is the larger; both significands have their integer bit set.
-inline Bits SubtractMagnitudes(bool sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp, std::uint64_t bSig,
-                               std::uint16_t& flags) {
-    if (aExp < bExp || (aExp == bExp && aSig < bSig)) {
-        std::swap(aExp, bExp);
-        std::swap(aSig, bSig);
-        sign = !sign;
-    }
-    if (aExp == bExp) {
-        std::uint64_t sig = aSig - bSig;
-        if (sig == 0) return Zero(false);
-        int shift = std::countl_zero(sig);
-        return RoundPack(sign, aExp - shift, sig << shift, 0, flags);
-    }
-    std::uint64_t sigExtra;
-    ShiftRightIntoExtra(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
-    std::uint64_t lo = 0 - sigExtra;
-    std::uint64_t sig = aSig - bSig - (sigExtra != 0 ? 1 : 0);
-    if ((sig & kIntegerBit) == 0) {
-        // Exponents two or more apart leave at least 2^62: one bit to renormalise.
-        // One apart, the difference may be anything down to half a unit (then exact).
-        if (sig == 0) {
-            sig = lo;
-            lo = 0;
-            aExp -= 64;
-        }
-        int shift = std::countl_zero(sig);
-        if (shift != 0) {
-            sig = (sig << shift) | (lo >> (64 - shift));
-            lo <<= shift;
-            aExp -= shift;
-        }
-    }
-    return RoundPack(sign, aExp, sig, lo, flags);
-}
-
-inline Bits MultiplySignificands(bool sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
-                                 std::uint64_t bSig, std::uint16_t& flags) {
-    std::uint64_t sig, sigExtra;
-    Multiply64(aSig, bSig, sig, sigExtra);
-    std::int32_t exp = aExp + bExp - kBias + 1;
-    if ((sig & kIntegerBit) == 0) {
-        sig = (sig << 1) | (sigExtra >> 63);
-        sigExtra <<= 1;
-        --exp;
-    }
-    return RoundPack(sign, exp, sig, sigExtra, flags);
-}
-
-inline Bits DivideSignificands(bool sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
-                               std::uint64_t bSig, std::uint16_t& flags) {
-    std::int32_t exp = aExp - bExp + kBias;
-    std::uint64_t hi = aSig, lo = 0;
-    if (aSig >= bSig) {
-        lo = aSig << 63;
-        hi = aSig >> 1;
-    } else {
-        --exp;
-    }
-    std::uint64_t remainder;
-    std::uint64_t sig = Divide128(hi, lo, bSig, remainder);
-    // Only where the rest lies matters: below, at or above half a unit.
-    std::uint64_t sigExtra = 0;
-    if (remainder != 0) {
-        if (remainder >= kIntegerBit || (remainder << 1) > bSig)
-            sigExtra = kHalf | 1;
-        else
-            sigExtra = (remainder << 1) == bSig ? kHalf : 1;
-    }
-    return RoundPack(sign, exp, sig, sigExtra, flags);
-}
+namespace {
 
 // At least one operand is a NaN and none is unsupported.
-Bits PropagateNaN(Bits a, Kind aKind, Bits b, Kind bKind, std::uint16_t& flags) {
-    if (aKind == Kind::SignallingNaN || bKind == Kind::SignallingNaN) flags |= kInvalid;
+Flagged PropagateNaN(Bits a, Kind aKind, Bits b, Kind bKind) {
+    const std::uint16_t flags = aKind == Kind::SignallingNaN || bKind == Kind::SignallingNaN ? kInvalid : 0;
     Bits chosen;
     if (!IsNaN(bKind)) {
         chosen = a;
@@ -278,112 +89,96 @@ Bits PropagateNaN(Bits a, Kind aKind, Bits b, Kind bKind, std::uint16_t& flags) 
     } else if (a.significand != b.significand) {
         chosen = a.significand > b.significand ? a : b;
     } else {
-        chosen = SignOf(a) ? b : a;
+        chosen = SignOf(a) != 0 ? b : a;
     }
-    chosen.significand |= kQuietBit;
-    return chosen;
+    return {chosen.significand | kQuietBit, chosen.signExponent, flags};
 }
 
 // The results every arithmetic operation gives alike: an unsupported encoding
 // is an invalid operation (the real indefinite, even beside a NaN), and
 // otherwise a NaN operand decides the result. True when `result` is set.
-inline bool SettledByOperandClass(Bits a, Kind aKind, Bits b, Kind bKind, std::uint16_t& flags, Bits& result) {
+inline bool SettledByOperandClass(Bits a, Kind aKind, Bits b, Kind bKind, Flagged& result) {
     if (aKind == Kind::Unsupported || bKind == Kind::Unsupported) {
-        flags |= kInvalid;
-        result = kIndefinite;
+        result = Invalid();
         return true;
     }
     if (IsNaN(aKind) || IsNaN(bKind)) {
-        result = PropagateNaN(a, aKind, b, bKind, flags);
+        result = PropagateNaN(a, aKind, b, bKind);
         return true;
     }
     return false;
 }
 
+inline std::uint16_t DenormalFlag(Kind aKind, Kind bKind) {
+    return aKind == Kind::Denormal || bKind == Kind::Denormal ? kDenormal : 0;
+}
+
+}  // namespace
+
 // Operands that are not both normal.
-[[gnu::noinline]] Bits AddSpecial(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
+Flagged AddSpecial(Bits a, Bits b, bool subtract) noexcept {
     Kind aKind = Classify(a), bKind = Classify(b);
-    if (Bits settled; SettledByOperandClass(a, aKind, b, bKind, flags, settled)) return settled;
-    if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
-    bool aSign = SignOf(a), bSign = SignOf(b) != subtract;
+    if (Flagged settled; SettledByOperandClass(a, aKind, b, bKind, settled)) return settled;
+    const std::uint16_t denormal = DenormalFlag(aKind, bKind);
+    const SignBit aSign = SignOf(a), bSign = SignOf(b) ^ (subtract ? kNegative : 0);
     if (aKind == Kind::Infinity) {
-        if (bKind == Kind::Infinity && aSign != bSign) {
-            flags |= kInvalid;
-            return kIndefinite;
-        }
-        return Infinity(aSign);
+        if (bKind == Kind::Infinity && aSign != bSign) return Invalid();
+        return Infinity(aSign, denormal);
     }
-    if (bKind == Kind::Infinity) return Infinity(bSign);
-    if (aKind == Kind::Zero && bKind == Kind::Zero) return Zero(aSign && bSign);
+    if (bKind == Kind::Infinity) return Infinity(bSign, denormal);
+    if (aKind == Kind::Zero && bKind == Kind::Zero) return Zero(aSign & bSign);
     std::int32_t aExp, bExp;
     std::uint64_t aSig, bSig;
     if (aKind == Kind::Zero) {
         Normalise(b, bExp, bSig);
-        return RoundPack(bSign, bExp, bSig, 0, flags);
+        return WithFlags(RoundPack(bSign, bExp, bSig, 0), denormal);
     }
     Normalise(a, aExp, aSig);
-    if (bKind == Kind::Zero) return RoundPack(aSign, aExp, aSig, 0, flags);
+    if (bKind == Kind::Zero) return WithFlags(RoundPack(aSign, aExp, aSig, 0), denormal);
     Normalise(b, bExp, bSig);
-    if (aSign == bSign) return AddMagnitudes(aSign, aExp, aSig, bExp, bSig, flags);
-    return SubtractMagnitudes(aSign, aExp, aSig, bExp, bSig, flags);
+    if (aSign == bSign) return WithFlags(AddMagnitudes(aSign, aExp, aSig, bExp, bSig), denormal);
+    return WithFlags(SubtractMagnitudes(aSign, aExp, aSig, bExp, bSig), denormal);
 }
 
-inline Bits AddOrSubtract(Bits a, Bits b, bool subtract, std::uint16_t& flags) {
-    if (!(IsNormal(a) && IsNormal(b))) [[unlikely]]
-        return AddSpecial(a, b, subtract, flags);
-    bool aSign = SignOf(a), bSign = SignOf(b) != subtract;
-    if (aSign == bSign) return AddMagnitudes(aSign, ExpOf(a), a.significand, ExpOf(b), b.significand, flags);
-    return SubtractMagnitudes(aSign, ExpOf(a), a.significand, ExpOf(b), b.significand, flags);
-}
-
-[[gnu::noinline]] Bits MulSpecial(Bits a, Bits b, std::uint16_t& flags) {
+Flagged MulSpecial(Bits a, Bits b) noexcept {
     Kind aKind = Classify(a), bKind = Classify(b);
-    if (Bits settled; SettledByOperandClass(a, aKind, b, bKind, flags, settled)) return settled;
-    if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
-    bool sign = SignOf(a) != SignOf(b);
+    if (Flagged settled; SettledByOperandClass(a, aKind, b, bKind, settled)) return settled;
+    const std::uint16_t denormal = DenormalFlag(aKind, bKind);
+    const SignBit sign = SignOf(a) ^ SignOf(b);
     if (aKind == Kind::Infinity || bKind == Kind::Infinity) {
-        if (aKind == Kind::Zero || bKind == Kind::Zero) {
-            flags |= kInvalid;
-            return kIndefinite;
-        }
-        return Infinity(sign);
+        if (aKind == Kind::Zero || bKind == Kind::Zero) return WithFlags(Invalid(), denormal);
+        return Infinity(sign, denormal);
     }
-    if (aKind == Kind::Zero || bKind == Kind::Zero) return Zero(sign);
+    if (aKind == Kind::Zero || bKind == Kind::Zero) return WithFlags(Zero(sign), denormal);
     std::int32_t aExp, bExp;
     std::uint64_t aSig, bSig;
     Normalise(a, aExp, aSig);
     Normalise(b, bExp, bSig);
-    return MultiplySignificands(sign, aExp, aSig, bExp, bSig, flags);
+    return WithFlags(MultiplySignificands(sign, aExp, aSig, bExp, bSig), denormal);
 }
 
-[[gnu::noinline]] Bits DivSpecial(Bits a, Bits b, std::uint16_t& flags) {
+Flagged DivSpecial(Bits a, Bits b) noexcept {
     Kind aKind = Classify(a), bKind = Classify(b);
-    if (Bits settled; SettledByOperandClass(a, aKind, b, bKind, flags, settled)) return settled;
-    bool sign = SignOf(a) != SignOf(b);
-    if (bKind == Kind::Zero && aKind != Kind::Zero && aKind != Kind::Infinity) {
-        flags |= kZeroDivide;  // the unit does not report a denormal dividend here
-        return Infinity(sign);
-    }
-    if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
+    if (Flagged settled; SettledByOperandClass(a, aKind, b, bKind, settled)) return settled;
+    const SignBit sign = SignOf(a) ^ SignOf(b);
+    if (bKind == Kind::Zero && aKind != Kind::Zero && aKind != Kind::Infinity)
+        return Infinity(sign, kZeroDivide);  // the unit does not report a denormal dividend here
+    const std::uint16_t denormal = DenormalFlag(aKind, bKind);
     if (aKind == Kind::Infinity) {
-        if (bKind == Kind::Infinity) {
-            flags |= kInvalid;
-            return kIndefinite;
-        }
-        return Infinity(sign);
+        if (bKind == Kind::Infinity) return Invalid();
+        return Infinity(sign, denormal);
     }
-    if (bKind == Kind::Infinity) return Zero(sign);
-    if (bKind == Kind::Zero) {
-        flags |= kInvalid;
-        return kIndefinite;
-    }
-    if (aKind == Kind::Zero) return Zero(sign);
+    if (bKind == Kind::Infinity) return WithFlags(Zero(sign), denormal);
+    if (bKind == Kind::Zero) return WithFlags(Invalid(), denormal);
+    if (aKind == Kind::Zero) return WithFlags(Zero(sign), denormal);
     std::int32_t aExp, bExp;
     std::uint64_t aSig, bSig;
     Normalise(a, aExp, aSig);
     Normalise(b, bExp, bSig);
-    return DivideSignificands(sign, aExp, aSig, bExp, bSig, flags);
+    return WithFlags(DivideSignificands(sign, aExp, aSig, bExp, bSig), denormal);
 }
+
+namespace {
 
 // Exponent and significand order the magnitudes of finite values and infinities when
 // denormals count as exponent 1 (so pseudo-denormals equal their normal twins).
@@ -409,7 +204,7 @@ inline Order CompareSameSign(bool sign, Bits a, Bits b) {
     }
     if (aKind == Kind::Denormal || bKind == Kind::Denormal) flags |= kDenormal;
     if (aKind == Kind::Zero && bKind == Kind::Zero) return Order::Equal;
-    bool aSign = SignOf(a), bSign = SignOf(b);
+    bool aSign = SignOf(a) != 0, bSign = SignOf(b) != 0;
     if (aKind == Kind::Zero) return bSign ? Order::Greater : Order::Less;
     if (bKind == Kind::Zero) return aSign ? Order::Less : Order::Greater;
     if (aSign != bSign) return aSign ? Order::Less : Order::Greater;
@@ -417,35 +212,22 @@ inline Order CompareSameSign(bool sign, Bits a, Bits b) {
 }
 
 }  // namespace
-
-Bits Add(Bits a, Bits b, std::uint16_t& flags) { return AddOrSubtract(a, b, false, flags); }
-Bits Sub(Bits a, Bits b, std::uint16_t& flags) { return AddOrSubtract(a, b, true, flags); }
-
-Bits Mul(Bits a, Bits b, std::uint16_t& flags) {
-    if (!(IsNormal(a) && IsNormal(b))) [[unlikely]]
-        return MulSpecial(a, b, flags);
-    return MultiplySignificands(SignOf(a) != SignOf(b), ExpOf(a), a.significand, ExpOf(b), b.significand, flags);
-}
-
-Bits Div(Bits a, Bits b, std::uint16_t& flags) {
-    if (!(IsNormal(a) && IsNormal(b))) [[unlikely]]
-        return DivSpecial(a, b, flags);
-    return DivideSignificands(SignOf(a) != SignOf(b), ExpOf(a), a.significand, ExpOf(b), b.significand, flags);
-}
+}  // namespace detail
 
 Order Compare(Bits a, Bits b, bool signalling, std::uint16_t& flags) {
-    if (!(IsNormal(a) && IsNormal(b))) [[unlikely]]
+    using namespace detail;
+    if (!BothNormal(a, b)) [[unlikely]]
         return CompareSpecial(a, b, signalling, flags);
-    if (SignOf(a) != SignOf(b)) return SignOf(a) ? Order::Less : Order::Greater;
-    return CompareSameSign(SignOf(a), a, b);
+    if (SignOf(a) != SignOf(b)) return SignOf(a) != 0 ? Order::Less : Order::Greater;
+    return CompareSameSign(SignOf(a) != 0, a, b);
 }
 
 Bits FromInteger(std::int64_t n) {
-    if (n == 0) return Zero(false);
+    if (n == 0) return {0, 0};
     bool sign = n < 0;
     std::uint64_t magnitude = sign ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     int shift = std::countl_zero(magnitude);
-    return Pack(sign, kBias + 63 - shift, magnitude << shift);
+    return {magnitude << shift, detail::SignExponent(sign ? detail::kNegative : 0, detail::kBias + 63 - shift)};
 }
 
 }  // namespace simps::soft

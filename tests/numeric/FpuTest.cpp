@@ -227,6 +227,70 @@ TEST(Messages, OutOfMemoryIsPrebuilt) {
 namespace simps {
 namespace {
 
+// A FlagBatch gives the operators' bits, and once it ends the thread has the
+// flags the operators would have raised, added to those it had before.
+TEST(FlagBatch, GivesTheOperatorsBitsAndFlags) {
+    enum Op { kAdd, kSub, kMul, kDiv };
+    struct Case {
+        Op op;
+        Extended a, b;
+    };
+    const Extended kThird = Bits(0, 0x3FFD, 0xAAAAAAAAAAAAAAAB);
+    const Extended kInfinity = Bits(0, 0x7FFF, 0x8000000000000000);
+    const Case cases[] = {
+        {kAdd, kOne, kTwo},                          // exact
+        {kAdd, kOne, kThird},                        // inexact
+        {kSub, kOne, kOne},                          // exact zero
+        {kSub, kLargest, -kLargest},                 // overflow
+        {kMul, kThree, kSeven},                      // exact
+        {kMul, kTwoToMinus13300, kTwoToMinus13300},  // underflow to zero
+        {kMul, kQuarterSmallestNormal, kTwo},        // denormal operand
+        {kMul, kZero, kInfinity},                    // invalid
+        {kDiv, kOne, kThree},                        // inexact
+        {kDiv, kOne, kZero},                         // zero divide
+        {kDiv, kMinusZero, kFour},                   // exact negative zero
+    };
+    auto run = [](auto& arithmetic, const Case& c) {
+        switch (c.op) {
+            case kAdd: return arithmetic.Add(c.a, c.b);
+            case kSub: return arithmetic.Sub(c.a, c.b);
+            case kMul: return arithmetic.Mul(c.a, c.b);
+            case kDiv: break;
+        }
+        return arithmetic.Div(c.a, c.b);
+    };
+    struct Operators {
+        Extended Add(Extended a, Extended b) { return a + b; }
+        Extended Sub(Extended a, Extended b) { return a - b; }
+        Extended Mul(Extended a, Extended b) { return a * b; }
+        Extended Div(Extended a, Extended b) { return a / b; }
+    } operators;
+    // Clear flags, or only denormal: a denormal times one is exact.
+    auto start = [](bool denormalBefore) {
+        ResetFpu();
+        if (denormalBefore) {
+            ASSERT_TRUE(test::SameBits(kQuarterSmallestNormal, kQuarterSmallestNormal * kOne));
+        }
+    };
+    for (const bool denormalBefore : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "case " << (&c - cases) << ", denormal before " << denormalBefore);
+            start(denormalBefore);
+            const Extended expected = run(operators, c);
+            const std::uint16_t expectedFlags = fpu::FlagsAfter(expected);
+            start(denormalBefore);
+            Extended actual;
+            {
+                FlagBatch batch;
+                actual = run(batch, c);
+            }
+            EXPECT_TRUE(test::SameBits(expected, actual));
+            EXPECT_EQ(fpu::FlagsAfter(actual), expectedFlags);
+        }
+    }
+    ResetFpu();
+}
+
 TEST(Fpu, FaultCodeOfTheFirstFault) {
     EXPECT_EQ(fpu::FaultCode(fpu::kInvalid | fpu::kStackFault), kStatusFloatStackCheck);
     EXPECT_EQ(fpu::FaultCode(fpu::kInvalid | fpu::kZeroDivide | fpu::kOverflow), kStatusFloatInvalidOperation);
