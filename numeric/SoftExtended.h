@@ -224,16 +224,21 @@ SIMPS_SOFT_INLINE Flagged RoundPack(SignBit sign, std::int32_t exp, std::uint64_
     return {rounded, SignExponent(sign, exp), flags};
 }
 
+// Exchanges the unpacked operands a and b.
+SIMPS_SOFT_INLINE void SwapOperands(std::int32_t& aExp, std::uint64_t& aSig, std::int32_t& bExp, std::uint64_t& bSig) {
+    const std::int32_t e = aExp;
+    aExp = bExp;
+    bExp = e;
+    const std::uint64_t s = aSig;
+    aSig = bSig;
+    bSig = s;
+}
+
 // |a| + |b| with the sign given; both significands have their integer bit set.
 SIMPS_SOFT_INLINE Flagged AddMagnitudes(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
                                         std::uint64_t bSig) {
     if (aExp < bExp) {
-        std::int32_t e = aExp;
-        aExp = bExp;
-        bExp = e;
-        std::uint64_t s = aSig;
-        aSig = bSig;
-        bSig = s;
+        SwapOperands(aExp, aSig, bExp, bSig);
     }
     std::uint64_t sigExtra;
     ShiftRightIntoExtra(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
@@ -251,12 +256,7 @@ SIMPS_SOFT_INLINE Flagged AddMagnitudes(SignBit sign, std::int32_t aExp, std::ui
 SIMPS_SOFT_INLINE Flagged SubtractMagnitudes(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
                                              std::uint64_t bSig) {
     if (aExp < bExp || (aExp == bExp && aSig < bSig)) {
-        std::int32_t e = aExp;
-        aExp = bExp;
-        bExp = e;
-        std::uint64_t s = aSig;
-        aSig = bSig;
-        bSig = s;
+        SwapOperands(aExp, aSig, bExp, bSig);
         sign ^= kNegative;
     }
     if (aExp == bExp) {
