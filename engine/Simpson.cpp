@@ -77,15 +77,6 @@ void CheckAgainstCheckedLoop(const Coefficients& k, Extended h, Extended x, Exte
     std::abort();
 }
 
-// Replays `pairs` pairs from (x, sum) with every operation checked: raises the
-// first fault of a stretch known to have faulted.
-[[noreturn]] void ReplayFaulted(const Coefficients& k, Extended h, Extended x, Extended sum, std::int64_t pairs) {
-    fpu::ClearFlags();
-    engine::CheckedPairs(k, h, x, sum, pairs);
-    // A replay that finds no fault means the stretch and the replay differ.
-    RaiseFpuFault(fpu::Flags() | fpu::kInvalid);
-}
-
 // One Simpson value's interior pairs, on the calling thread.
 struct PairRun {
     const Coefficients& k;
@@ -119,8 +110,8 @@ void SumOnOneThread(const PairRun& run, const std::function<void()>& report);
 //
 // Faults: every thread tests its flags once per block. A block in which any
 // thread faulted is replayed by the caller in the defined order with checked
-// operations, so the error is the first fault in that order, and no later
-// block is looked at. The caller calls the hook between stretches of
+// operations (RaiseFirstFault, as for one thread), so the error is the first
+// fault in that order, and no later block is looked at. The caller calls the hook between stretches of
 // kStretchPairs pairs, as the one-thread sum does; when the caller leaves
 // (a fault, cancelling, any error) the helpers stop at their next block and
 // are joined before SimpsonSum returns.
@@ -180,8 +171,13 @@ public:
                 run_.stretches.Sum(run_.x, run_.sum, 2 * pairs, own, Slot(b));
             else
                 run_.stretches.Pairs(run_.x, run_.sum, pairs);
-            if ((FaultFlagsAfter(run_.sum) | helperFaults) != 0) [[unlikely]]
-                ReplayFaulted(run_.k, run_.h, startX, startSum, pairs);
+            const auto faults = static_cast<std::uint16_t>(FaultFlagsAfter(run_.sum) | helperFaults);
+            if (faults != 0) [[unlikely]] {
+                RaiseFirstFault(faults, [&] {
+                    Extended x = startX, sum = startSum;
+                    engine::CheckedPairs(run_.k, run_.h, x, sum, pairs);
+                });
+            }
             if (kCheckKernels) CheckAgainstCheckedLoop(run_.k, run_.h, startX, startSum, pairs, run_.x, run_.sum);
 
             {

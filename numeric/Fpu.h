@@ -104,23 +104,28 @@ inline void CheckStep(Extended v) {
         RaiseFpuFault(f);
 }
 
-// Runs `stretch` (a callable returning Extended) from clear flags; if it faulted,
-// clears the flags and runs `replay`, which must repeat the same operations with
-// CheckStep after each one and so raises the first fault. A stack fault raises
-// the stack-check error at once. Returns the stretch's value.
+// After a stretch that ended with the fault flags `faults` (not 0): raises its
+// first fault. A register-stack fault belongs to no arithmetic operation a
+// replay could find, so it is raised as it is; otherwise the flags are cleared
+// and `replay` repeats the stretch's operations with CheckStep after each one.
+template <class Replay>
+[[noreturn]] void RaiseFirstFault(std::uint16_t faults, Replay&& replay) {
+    if (faults & fpu::kStackFault) RaiseFpuFault(faults);
+    fpu::ClearFlags();
+    replay();
+    // A replay that finds no fault means the stretch and the replay differ.
+    RaiseFpuFault(fpu::Flags() | fpu::kInvalid);
+}
+
+// Runs `stretch` (a callable returning Extended) from clear flags; if it
+// faulted, raises its first fault through `replay` (RaiseFirstFault).
+// Returns the stretch's value.
 template <class Stretch, class Replay>
 Extended RunChecked(Stretch&& stretch, Replay&& replay) {
     fpu::ClearFlags();
     Extended v = stretch();
-    if (const std::uint16_t faults = FaultFlagsAfter(v); faults != 0) [[unlikely]] {
-        // A register-stack fault belongs to no arithmetic operation a replay
-        // could find: it is reported as it is.
-        if (faults & fpu::kStackFault) RaiseFpuFault(faults);
-        fpu::ClearFlags();
-        replay();
-        // A replay that finds no fault means the stretch and the replay differ.
-        RaiseFpuFault(fpu::Flags() | fpu::kInvalid);
-    }
+    if (const std::uint16_t faults = FaultFlagsAfter(v); faults != 0) [[unlikely]]
+        RaiseFirstFault(faults, replay);
     return v;
 }
 
