@@ -155,9 +155,13 @@ TEST_F(OutOfMemoryTest, FailuresWhileALongCalculationPollsAreReportedToo) {
     });
     const auto disarm = QObject::connect(form.Button2, &QAbstractButton::clicked, &form, [] { test::StopFailing(); });
     test::BoxAnswerer boxes([](QMessageBox&) { test::StopFailing(); });
-    QTimer escape;  // while the calculation runs and no box is open
-    QObject::connect(&escape, &QTimer::timeout, &form, [this] {
-        if (TBusyScope::Active() && QApplication::activeModalWidget() == nullptr)
+    // Escape while the long calculation runs and no box is open; never during
+    // the short one after it, which also polls once it has taken 15 ms (a
+    // stall of a loaded machine).
+    bool abandon = false;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, &form, [this, &abandon] {
+        if (abandon && TBusyScope::Active() && QApplication::activeModalWidget() == nullptr)
             QTest::keyClick(&form, Qt::Key_Escape);
     });
     escape.start(5);
@@ -173,7 +177,9 @@ TEST_F(OutOfMemoryTest, FailuresWhileALongCalculationPollsAreReportedToo) {
         acrossThePole();
         boxes.texts.clear();
         failing = true;
+        abandon = true;
         QTest::mouseClick(form.Button2, Qt::LeftButton);
+        abandon = false;
         failing = false;
         test::StopFailing();
         EXPECT_FALSE(TBusyScope::Active());
