@@ -3,9 +3,9 @@
 // up), and its decimal exponent.
 
 #include <bit>
-#include <cassert>
 #include <cstdint>
 
+#include "numeric/Errors.h"
 #include "numeric/FormatGeneral.h"
 #include "numeric/Fpu.h"
 #include "numeric/PowerOfTen.h"
@@ -43,7 +43,7 @@ std::uint64_t ToUnsigned(Extended n) { return n.significand() >> (63 - (n.biased
 }  // namespace
 
 DecimalForm ToDecimalForm(Extended value, int P) {
-    assert(P >= 2 && P <= kRawDigits);
+    if (P < 2 || P > kRawDigits) RaiseRangeError();  // the digit buffer holds 18
     DecimalForm form;
     std::uint16_t biasedExponent = value.biasedExponent();
     std::uint64_t significand = value.significand();

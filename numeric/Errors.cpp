@@ -129,6 +129,13 @@ std::unique_ptr<Exception> ErrorFromFault(const FaultRecord& fault) {
     }
 }
 
+void RaiseRangeError() {
+    FaultRecord fault{};
+    fault.code = kStatusArrayBoundsExceeded;
+    ErrorFromFault(fault)->Raise();
+    __builtin_unreachable();  // Raise always throws
+}
+
 void InstallFaultMapping() { (void)OutOfMemoryError(); }
 
 const EOutOfMemory& OutOfMemoryError() {

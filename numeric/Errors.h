@@ -137,6 +137,10 @@ std::optional<std::string> FormatMessage(std::string_view tmpl, std::initializer
 // The error for a fault that the system did not raise itself (the fault table).
 std::unique_ptr<Exception> ErrorFromFault(const FaultRecord& fault);
 
+// Raises the fault table's error for an index out of bounds: ERangeError,
+// "Range check error". For the checks that stay in every build.
+[[noreturn]] void RaiseRangeError();
+
 // The one EOutOfMemory error, "Out of memory", raised whenever memory runs out.
 // It is built the first time it is asked for, without allocating (its message
 // fits the string's own buffer), and never changes afterwards: any thread may

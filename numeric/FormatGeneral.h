@@ -21,7 +21,7 @@ struct DecimalForm {
     char digits[19] = {};   // NUL-terminated; at most P digits, no leading or trailing '0'
 };
 
-// Precondition: 2 <= P <= 18.
+// P digits, 2 <= P <= 18; any other P raises ERangeError.
 DecimalForm ToDecimalForm(Extended value, int P);
 
 // The text with P = 15 and the decimal separator in force; at most 23 characters.

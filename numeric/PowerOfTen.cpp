@@ -24,13 +24,6 @@ constexpr std::array<Extended, 32> kA = Entries(kTableA);
 constexpr std::array<Extended, 15> kB = Entries(kTableB);  // kB[k - 1] = 10^(32k)
 constexpr std::array<Extended, 9> kC = Entries(kTableC);   // kC[k - 1] = 10^(512k)
 
-[[noreturn]] void RaiseRangeError() {
-    FaultRecord fault{};
-    fault.code = kStatusArrayBoundsExceeded;
-    ErrorFromFault(fault)->Raise();
-    __builtin_unreachable();  // Raise always throws
-}
-
 Extended Entry(const Extended* table, int size, int index) {
     if (index < 0 || index >= size) RaiseRangeError();
     return table[index];

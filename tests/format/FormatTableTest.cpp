@@ -9,6 +9,7 @@
 
 #include "format/FormatTestValues.h"
 #include "numeric/DecimalSeparator.h"
+#include "numeric/Errors.h"
 #include "numeric/FormatGeneral.h"
 #include "numeric/Fpu.h"
 #include "support/ForeignWord.h"
@@ -217,6 +218,19 @@ TEST(DecimalFormPrecision, OtherDigitCounts) {
         DecimalForm form = ToDecimalForm(row.value, row.P);
         EXPECT_EQ(row.E, form.E) << row.name;
         EXPECT_STREQ(row.digits, form.digits) << row.name;
+    }
+}
+
+// The digit count is checked in every build: any count but 2 to 18 is the
+// range check error, before the buffer of 18 digits could be overrun.
+TEST(DecimalFormPrecision, CountsOutsideTwoToEighteenAreARangeError) {
+    for (int P : {-1, 0, 1, 19, 64}) {
+        try {
+            (void)ToDecimalForm(Nearest("0.125"), P);
+            ADD_FAILURE() << "P = " << P << " was taken";
+        } catch (const ERangeError& error) {
+            EXPECT_EQ(error.Message(), "Range check error") << "P = " << P;
+        }
     }
 }
 
