@@ -27,16 +27,53 @@ struct Coefficients {
 inline Extended WeightOdd() { return Extended::FromBits(false, 0x4001, 0x8000000000000000); }   // 4
 inline Extended WeightEven() { return Extended::FromBits(false, 0x4000, 0x8000000000000000); }  // 2
 
+// F(x)/G(x) in the defined order, in the arithmetic `ar` (Add, Mul and Div on
+// Extended: checked operations, or a stretch's unchecked ones): Horner's rule
+// for F in full, then for G, then one division. Inline in full, so that an
+// arithmetic that gathers flags keeps them in a register.
+template <class Arithmetic>
+[[gnu::always_inline]] inline Extended Cubic(Arithmetic& ar, Extended a3, Extended a2, Extended a1, Extended a0,
+                                             Extended x) {
+    Extended v = ar.Mul(a3, x);
+    v = ar.Add(v, a2);
+    v = ar.Mul(v, x);
+    v = ar.Add(v, a1);
+    v = ar.Mul(v, x);
+    return ar.Add(v, a0);
+}
+template <class Arithmetic>
+[[gnu::always_inline]] inline Extended Integrand(Arithmetic& ar, const Coefficients& k, Extended x) {
+    const Extended n = Cubic(ar, k.c, k.d, k.e, k.f, x);
+    const Extended d = Cubic(ar, k.p, k.q, k.r, k.t, x);
+    return ar.Div(n, d);
+}
+
+// `pairs` pairs of interior points from (x, sum) in the arithmetic `ar`:
+// x := x + h, sum := F(x)/G(x) * 4 + sum, x := x + h, sum := F(x)/G(x) * 2 + sum.
+template <class Arithmetic>
+[[gnu::always_inline]] inline void PairsIn(Arithmetic& ar, const Coefficients& k, Extended h, Extended& x,
+                                           Extended& sum, std::int64_t pairs) {
+    const Extended four = WeightOdd(), two = WeightEven();
+    Extended xs = x, s = sum;
+    for (std::int64_t j = 0; j < pairs; ++j) {
+        xs = ar.Add(xs, h);
+        s = ar.Add(ar.Mul(Integrand(ar, k, xs), four), s);
+        xs = ar.Add(xs, h);
+        s = ar.Add(ar.Mul(Integrand(ar, k, xs), two), s);
+    }
+    x = xs;
+    sum = s;
+}
+
 // --- Checked operations: each one raises the error of its own fault, and no
 // later operation runs before that test.
 Extended CheckedAdd(Extended a, Extended b);
 Extended CheckedSub(Extended a, Extended b);
 Extended CheckedMul(Extended a, Extended b);
 Extended CheckedDiv(Extended a, Extended b);
-// F(x)/G(x): Horner's rule for both polynomials in full, then one division.
+// Integrand() above with every operation checked.
 Extended CheckedIntegrand(const Coefficients& k, Extended x);
-// `pairs` pairs of interior points from (x, sum): x := x + h, sum := F(x)/G(x) * 4 + sum,
-// x := x + h, sum := F(x)/G(x) * 2 + sum; each operation checked.
+// PairsIn() above with every operation checked.
 void CheckedPairs(const Coefficients& k, Extended h, Extended& x, Extended& sum, std::int64_t pairs);
 
 // Which points of a run a thread evaluates: point j (0 based) when j % count == index.

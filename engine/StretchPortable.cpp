@@ -18,68 +18,34 @@ inline Extended Checked(Extended v) {
 
 // Each operation tested as it completes.
 struct CheckedArithmetic {
-    Extended Add(Extended a, Extended b) { return Checked(a + b); }
-    Extended Mul(Extended a, Extended b) { return Checked(a * b); }
-    Extended Div(Extended a, Extended b) { return Checked(a / b); }
+    static Extended Add(Extended a, Extended b) { return Checked(a + b); }
+    static Extended Sub(Extended a, Extended b) { return Checked(a - b); }
+    static Extended Mul(Extended a, Extended b) { return Checked(a * b); }
+    static Extended Div(Extended a, Extended b) { return Checked(a / b); }
 };
-
-// F(x)/G(x) in the arithmetic `ar` (CheckedArithmetic or FlagBatch), inline
-// in full so that a FlagBatch's flags stay in a register.
-template <class Arithmetic>
-[[gnu::always_inline]] inline Extended Integrand(Arithmetic& ar, const Coefficients& k, Extended x) {
-    Extended n = ar.Mul(k.c, x);
-    n = ar.Add(n, k.d);
-    n = ar.Mul(n, x);
-    n = ar.Add(n, k.e);
-    n = ar.Mul(n, x);
-    n = ar.Add(n, k.f);
-    Extended d = ar.Mul(k.p, x);
-    d = ar.Add(d, k.q);
-    d = ar.Mul(d, x);
-    d = ar.Add(d, k.r);
-    d = ar.Mul(d, x);
-    d = ar.Add(d, k.t);
-    return ar.Div(n, d);
-}
 
 }  // namespace
 
-Extended CheckedAdd(Extended a, Extended b) { return Checked(a + b); }
-Extended CheckedSub(Extended a, Extended b) { return Checked(a - b); }
-Extended CheckedMul(Extended a, Extended b) { return Checked(a * b); }
-Extended CheckedDiv(Extended a, Extended b) { return Checked(a / b); }
+Extended CheckedAdd(Extended a, Extended b) { return CheckedArithmetic::Add(a, b); }
+Extended CheckedSub(Extended a, Extended b) { return CheckedArithmetic::Sub(a, b); }
+Extended CheckedMul(Extended a, Extended b) { return CheckedArithmetic::Mul(a, b); }
+Extended CheckedDiv(Extended a, Extended b) { return CheckedArithmetic::Div(a, b); }
+
 Extended CheckedIntegrand(const Coefficients& k, Extended x) {
     CheckedArithmetic checked;
     return Integrand(checked, k, x);
 }
 
 void CheckedPairs(const Coefficients& k, Extended h, Extended& x, Extended& sum, std::int64_t pairs) {
-    const Extended four = WeightOdd(), two = WeightEven();
-    Extended xs = x, s = sum;
-    for (std::int64_t j = 0; j < pairs; ++j) {
-        xs = Checked(xs + h);
-        s = Checked(Checked(CheckedIntegrand(k, xs) * four) + s);
-        xs = Checked(xs + h);
-        s = Checked(Checked(CheckedIntegrand(k, xs) * two) + s);
-    }
-    x = xs;
-    sum = s;
+    CheckedArithmetic checked;
+    PairsIn(checked, k, h, x, sum, pairs);
 }
 
 Stretches::Stretches(const Coefficients& k, Extended h) : k_(k), h_(h), backend_{} {}
 
 void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
-    const Extended four = WeightOdd(), two = WeightEven();
-    Extended xs = x, s = sum;
     FlagBatch ar;
-    for (std::int64_t j = 0; j < pairs; ++j) {
-        xs = ar.Add(xs, h_);
-        s = ar.Add(ar.Mul(Integrand(ar, k_, xs), four), s);
-        xs = ar.Add(xs, h_);
-        s = ar.Add(ar.Mul(Integrand(ar, k_, xs), two), s);
-    }
-    x = xs;
-    sum = s;
+    PairsIn(ar, k_, h_, x, sum, pairs);
 }
 
 void Stretches::Evaluate(Extended& x, std::int64_t points, Share share, Extended* values) const {

@@ -31,24 +31,13 @@ inline Extended Checked(long double r) {
     return v;
 }
 
-inline Extended Add(Extended a, Extended b) { return Checked(Fresh(a) + Fresh(b)); }
-inline Extended Mul(Extended a, Extended b) { return Checked(Fresh(a) * Fresh(b)); }
-
-inline Extended Integrand(const Coefficients& k, Extended x) {
-    Extended n = Mul(k.c, x);
-    n = Add(n, k.d);
-    n = Mul(n, x);
-    n = Add(n, k.e);
-    n = Mul(n, x);
-    n = Add(n, k.f);
-    Extended d = Mul(k.p, x);
-    d = Add(d, k.q);
-    d = Mul(d, x);
-    d = Add(d, k.r);
-    d = Mul(d, x);
-    d = Add(d, k.t);
-    return Checked(Fresh(n) / Fresh(d));
-}
+// The checked operations, as an arithmetic for Integrand() and PairsIn().
+struct CheckedArithmetic {
+    static Extended Add(Extended a, Extended b) { return Checked(Fresh(a) + Fresh(b)); }
+    static Extended Sub(Extended a, Extended b) { return Checked(Fresh(a) - Fresh(b)); }
+    static Extended Mul(Extended a, Extended b) { return Checked(Fresh(a) * Fresh(b)); }
+    static Extended Div(Extended a, Extended b) { return Checked(Fresh(a) / Fresh(b)); }
+};
 
 // ---------------------------------------------------------------------------
 // The fast stretch: hand-scheduled x87 code, its flags tested once at the end.
@@ -462,23 +451,19 @@ void WithIntegrand(const Coefficients& k, const unsigned char* backend, int kern
 
 // ---------------------------------------------------------------------------
 
-Extended CheckedAdd(Extended a, Extended b) { return Add(a, b); }
-Extended CheckedSub(Extended a, Extended b) { return Checked(Fresh(a) - Fresh(b)); }
-Extended CheckedMul(Extended a, Extended b) { return Mul(a, b); }
-Extended CheckedDiv(Extended a, Extended b) { return Checked(Fresh(a) / Fresh(b)); }
-Extended CheckedIntegrand(const Coefficients& k, Extended x) { return Integrand(k, x); }
+Extended CheckedAdd(Extended a, Extended b) { return CheckedArithmetic::Add(a, b); }
+Extended CheckedSub(Extended a, Extended b) { return CheckedArithmetic::Sub(a, b); }
+Extended CheckedMul(Extended a, Extended b) { return CheckedArithmetic::Mul(a, b); }
+Extended CheckedDiv(Extended a, Extended b) { return CheckedArithmetic::Div(a, b); }
+
+Extended CheckedIntegrand(const Coefficients& k, Extended x) {
+    CheckedArithmetic checked;
+    return Integrand(checked, k, x);
+}
 
 void CheckedPairs(const Coefficients& k, Extended h, Extended& x, Extended& sum, std::int64_t pairs) {
-    const Extended four = WeightOdd(), two = WeightEven();
-    Extended xs = x, s = sum;
-    for (std::int64_t j = 0; j < pairs; ++j) {
-        xs = Add(xs, h);
-        s = Add(Mul(Integrand(k, xs), four), s);
-        xs = Add(xs, h);
-        s = Add(Mul(Integrand(k, xs), two), s);
-    }
-    x = xs;
-    sum = s;
+    CheckedArithmetic checked;
+    PairsIn(checked, k, h, x, sum, pairs);
 }
 
 Stretches::Stretches(const Coefficients& k, Extended h) : k_(k), h_(h) {
