@@ -1,4 +1,5 @@
-// Layout of the general-format text from the decimal form with 15 digits.
+// Layout of the general-format text from the decimal form (15 digits unless
+// the caller asks for another count).
 
 #include "numeric/FormatGeneral.h"
 
@@ -11,6 +12,8 @@ namespace simps {
 namespace {
 
 constexpr int kDigits = 15;
+// The largest decimal exponent written in plain notation, whatever the count.
+constexpr int kPlainUpTo = 15;
 
 char* WriteZeros(char* out, int count) {
     for (int i = 0; i < count; ++i) *out++ = '0';
@@ -24,8 +27,10 @@ char* WriteDigits(char* out, const char* digits, int count) {
 
 }  // namespace
 
-std::string FormatGeneral(Extended value) {
-    const DecimalForm form = ToDecimalForm(value, kDigits);
+std::string FormatGeneral(Extended value) { return FormatGeneral(value, kDigits); }
+
+std::string FormatGeneral(Extended value, int digits) {
+    const DecimalForm form = ToDecimalForm(value, digits);
     if (form.E == DecimalForm::kInfinity) return "INF";
     if (form.E == DecimalForm::kNaN) return "NAN";
 
@@ -37,7 +42,7 @@ std::string FormatGeneral(Extended value) {
     char* out = buffer;
     if (form.negative) *out++ = '-';
 
-    if (E >= -3 && E <= kDigits) {
+    if (E >= -3 && E <= kPlainUpTo) {
         if (E >= 1) {
             const int whole = length < E ? length : E;
             out = WriteDigits(out, form.digits, whole);

@@ -27,4 +27,9 @@ DecimalForm ToDecimalForm(Extended value, int P);
 // The text with P = 15 and the decimal separator in force; at most 23 characters.
 std::string FormatGeneral(Extended value);
 
+// The same layout with `digits` significant digits, 2 to 18 (any other count
+// raises ERangeError): plain notation still from 0.0001 up to but not
+// including 1e15. At most 26 characters. FormatGeneral(v) is FormatGeneral(v, 15).
+std::string FormatGeneral(Extended value, int digits);
+
 }  // namespace simps
