@@ -1,0 +1,53 @@
+#include "plot/Refinement.h"
+
+#include "numeric/FormatGeneral.h"
+#include "plot/Values.h"
+
+namespace simps::plot {
+
+void RefinementRecord::Started(const CalculationState& state, Extended eps) {
+    rows_.clear();
+    problem_ = Problem{state.a, state.b, state.c, state.d, state.e, state.f, state.p, state.q, state.r, state.t, eps};
+}
+
+void RefinementRecord::Computed(std::int32_t n, Extended value) {
+    RefinementRow row{n, value, std::nullopt, std::nullopt};
+    if (!rows_.empty()) {
+        const RefinementRow& previous = rows_.back();
+        row.difference = value - previous.value;
+        if (previous.difference && !IsZero(*row.difference)) row.ratio = *previous.difference / *row.difference;
+    }
+    rows_.push_back(row);
+}
+
+void RefinementRecord::Clear() {
+    problem_.reset();
+    rows_.clear();
+}
+
+std::array<std::string, kTableColumns> TableHeader() { return {"n", "S_n", "S_n - S_(n/2)", "ratio"}; }
+
+std::array<std::string, kTableColumns> TableCells(const RefinementRow& row) {
+    return {std::to_string(row.n), FormatGeneral(row.value, kTableDigits),
+            row.difference ? FormatGeneral(*row.difference, kTableDigits) : std::string(),
+            row.ratio ? FormatGeneral(*row.ratio, kRatioDigits) : std::string()};
+}
+
+namespace {
+void AppendLine(std::string& text, const std::array<std::string, kTableColumns>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) text += '\t';
+        text += cells[i];
+    }
+    text += '\n';
+}
+}  // namespace
+
+std::string TableText(const std::vector<RefinementRow>& rows) {
+    std::string text;
+    AppendLine(text, TableHeader());
+    for (const RefinementRow& row : rows) AppendLine(text, TableCells(row));
+    return text;
+}
+
+}  // namespace simps::plot
