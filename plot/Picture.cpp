@@ -557,8 +557,8 @@ public:
         else
             Say("The interval from a to b is too wide or too narrow to be drawn.");
 
-        // Em spaces between the parts: SVG folds ordinary runs of blanks.
-        const std::string gap = " \u2003 ";
+        // A dot between the parts: viewers fold runs of blanks, even wide ones.
+        const std::string gap = " \u00B7 ";
         std::string heading = "F(x) = " + fText + gap + "G(x) = " + gText + gap + "a = " + Shown(problem_.a) + gap +
                               "b = " + Shown(problem_.b);
         if (!result_.empty())
