@@ -30,20 +30,9 @@ protected:
         ASSERT_TRUE(test::ShowActive(form));
     }
 
-    void Type(TEdit* edit, const char* text) {
-        edit->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    }
+    void Type(TEdit* edit, const char* text) { test::TypeInto(edit, text); }
     void Calcola() { QTest::mouseClick(form.Button2, Qt::LeftButton); }
-    QString CalcolaFails() {
-        test::BoxSeen seen;
-        test::CloseNextBox(seen);
-        Calcola();
-        EXPECT_TRUE(seen.seen) << "no error box";
-        return seen.text;
-    }
+    QString CalcolaFails() { return test::CalcolaFails(form); }
     // F/G = 1/(x - t0) with f = 1, r = 1, t = `t` over [a, b].
     void Reciprocal(const char* a, const char* b, const char* t = "0") {
         Type(form.Edit8, "1");
