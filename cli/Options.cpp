@@ -126,10 +126,10 @@ std::string Unrecognised(std::string_view arg) {
     if (arg.substr(0, 2) != "--") return "unknown option '" + std::string(arg) + "'";
     std::string_view name = arg.substr(2);
     name = name.substr(0, name.find('='));
+    if (name.empty()) return "unknown option '" + std::string(arg) + "'";
     std::vector<std::string> candidates;
     for (const OptionSpec& option : kOptions)
-        if (!name.empty() && option.name.substr(0, name.size()) == name) candidates.push_back(LongName(option));
-    if (name.empty()) return "unknown option '" + std::string(arg) + "'";
+        if (option.name.substr(0, name.size()) == name) candidates.push_back(LongName(option));
     if (candidates.size() < 2) return "unknown option '--" + std::string(name) + "'";
     std::string message = "option '--" + std::string(name) + "' is ambiguous: it could be ";
     for (std::size_t i = 0; i < candidates.size(); ++i)

@@ -33,7 +33,7 @@ struct CommandLine {
 enum class OptionGroup { Fields, Batch, Output, Information };
 
 struct OptionSpec {
-    std::string_view name;  // the long name, after "--"
+    std::string_view name;  // the long name, after "--"; a string literal (getopt reads it as a C string)
     char shortName;         // after "-", or 0 for none
     std::string_view value;  // the value's name in the usage ("EPS"); empty for an option without a value
     OptionGroup group;
