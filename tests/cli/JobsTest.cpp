@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "cli/Child.h"
 #include "cli/Io.h"
 #include "numeric/DecimalSeparator.h"
+#include "support/OneCpu.h"
 #include "support/RunProcess.h"
 
 namespace simps {
@@ -164,16 +163,12 @@ TEST(Jobs, GnuParallelRecipeGivesTheOutputOfOneRun) {
 // of one CPU, --help names 1 as the default. The mask is this thread's, which
 // the child process inherits.
 TEST(Jobs, DefaultFollowsTheAffinityMask) {
-    cpu_set_t saved;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &saved)) ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-    const ProcessResult help = RunProcess({SIMPS_CLI_PATH, "--help"}, "", {"LC_ALL=C"});
-    ASSERT_EQ(::sched_setaffinity(0, sizeof saved, &saved), 0);
+    ProcessResult help;
+    {
+        test::OneCpu one;
+        ASSERT_TRUE(one.confined());
+        help = RunProcess({SIMPS_CLI_PATH, "--help"}, "", {"LC_ALL=C"});
+    }
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("CPU that simps-cli may use, here 1)"), std::string::npos) << help.out;
 }

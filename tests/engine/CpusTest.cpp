@@ -9,8 +9,8 @@
 
 #include "engine/Cpus.h"
 
-#if defined(__linux__)
-#include <sched.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include "support/OneCpu.h"
 #endif
 
 namespace simps {
@@ -98,19 +98,16 @@ TEST(Cpus, CgroupLimitReadsTheQuotasOnTheWayUp) {
 // The affinity mask is the calling thread's: under a mask of one CPU the
 // count is 1, and never more than the mask's CPUs.
 TEST(Cpus, CountFollowsTheAffinityMask) {
-    cpu_set_t saved;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
-    EXPECT_LE(CountUsableCpus(), CPU_COUNT(&saved));
-    EXPECT_GE(CountUsableCpus(), 1);
-    int first = 0;
-    while (!CPU_ISSET(first, &saved)) ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-    const int underOne = CountUsableCpus();
-    ASSERT_EQ(::sched_setaffinity(0, sizeof saved, &saved), 0);
+    int underOne = 0, before = 0;
+    {
+        test::OneCpu one;
+        ASSERT_TRUE(one.confined());
+        underOne = CountUsableCpus();
+        before = one.before();
+    }
     EXPECT_EQ(underOne, 1);
+    EXPECT_GE(CountUsableCpus(), 1);
+    EXPECT_LE(CountUsableCpus(), before);
 }
 #endif
 
