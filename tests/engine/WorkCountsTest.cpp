@@ -81,10 +81,12 @@ std::vector<Ordinary> OrdinaryProblems() {
 }
 
 TEST(WorkCounts, TheFastLoopsCarryOrdinaryProblems) {
-    // At a count below the parallel threshold and at one above it (a parallel
-    // sum where cores are free), at least 99% of all evaluations.
+    // At a count below the parallel threshold and at one just above it (a
+    // parallel sum where cores are free), at least 99% of all evaluations.
+    const auto threshold = CalculationStateTesting::Plan(CalculationState()).minPairs;
+    const auto above = static_cast<std::int32_t>(2 * threshold + 4);
     for (const Ordinary& problem : OrdinaryProblems()) {
-        for (const std::int32_t n : {1 << 12, 1 << 18}) {
+        for (const std::int32_t n : {1 << 12, above}) {
             CalculationState s = problem.in.Make();
             s.SimpsonSum(n);
             const WorkCounts& w = s.Work();
