@@ -168,7 +168,7 @@ private:
 
 void TForm1::Button2Click(QObject*) {
     if (TBusyScope::Active()) return;  // never entered twice
-    TBusyScope busy;
+    TBusyScope busy({Button1});  // "ESCI" ends the program even now
     FormFields formFields(*this);
     MemoryCheckedFields fields(formFields);
     const ProgressHook hook{[](void* scope, std::int32_t) { return static_cast<TBusyScope*>(scope)->Continue(); },
