@@ -64,8 +64,12 @@ public:
 
 protected:
     THandler MethodAddress(const QString& name) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Gives every edit field the accessible description of what it takes, in
+    // the decimal separator in force.
+    void DescribeFields();
     void Edit5ContextMenu(const QPoint& position);
 
     std::unique_ptr<TCalculationTrace> trace_;  // what the last calculation did
