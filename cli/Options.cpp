@@ -9,6 +9,8 @@
 #include "cli/Io.h"
 #include "engine/Simpson.h"
 #include "numeric/DecimalSeparator.h"
+#include "plot/Picture.h"
+#include "plot/Refinement.h"
 
 namespace simps::cli {
 
@@ -60,6 +62,29 @@ Result SetSeparator(CommandLine& line, std::string_view value) {
     return std::nullopt;
 }
 
+Result SetTable(CommandLine& line, std::string_view) {
+    line.table = true;
+    return std::nullopt;
+}
+
+Result SetPlot(CommandLine& line, std::string_view value) {
+    if (value.empty()) return "option '--plot' takes the name of a file";
+    line.plot = std::string(value);
+    return std::nullopt;
+}
+
+Result SetParabolas(CommandLine& line, std::string_view value) {
+    int n = 0;
+    for (char ch : value) {
+        n = ch >= '0' && ch <= '9' && n <= plot::kMaxParabolas ? n * 10 + (ch - '0') : -1;
+        if (n < 0) break;
+    }
+    if (value.empty() || n < plot::kMinParabolas || n > plot::kMaxParabolas || n % 2 != 0)
+        return "option '--parabolas' takes an even number from 2 to 64, not '" + std::string(value) + "'";
+    line.parabolas = n;
+    return std::nullopt;
+}
+
 Result SetHelp(CommandLine& line, std::string_view) {
     line.action = CommandLine::Action::Help;
     return std::nullopt;
@@ -108,11 +133,32 @@ constexpr OptionSpec kOptions[] = {
      "machine and on what else runs; the other columns do not",
      SetVerbose},
     {"separator", 0, "CHAR", G::Output, "use CHAR as the decimal separator instead of the locale's", SetSeparator},
+    {"table", 0, "", G::Output,
+     "before the result, the table of refinements, tab-separated:\n"
+     "a header line, then for each Simpson value as it is computed\n"
+     "n, S_n, S_n - S_(n/2) and the ratio of the last two\n"
+     "differences (18 and 6 significant digits); up to the error\n"
+     "that ends the calculation, if one does",
+     SetTable},
+    {"plot", 0, "FILE", G::Output,
+     "write a picture of F(x)/G(x) over [a, b] to FILE as SVG:\n"
+     "the curve, the areas above and below the axis, the roots of\n"
+     "G and the Simpson parabolas, with the result or the error\n"
+     "(nothing when a field cannot be read)",
+     SetPlot},
+    {"parabolas", 0, "N", G::Output,
+     "with --plot: the parabolas of N subintervals, an even number\n"
+     "from 2 to 64 (default: the most subintervals the calculation\n"
+     "computed whose parabolas stay 24 pixels wide)",
+     SetParabolas},
     {"help", 'h', "", G::Information, "print this help and end", SetHelp},
     {"version", 0, "", G::Information, "print the version and end", SetVersion},
 };
 
 static_assert(LineReader::kMaxLine == 4194304 && kMaxJobs == 256, "the usage text quotes both limits");
+static_assert(plot::kMinParabolas == 2 && plot::kMaxParabolas == 64 && plot::kTableDigits == 18 &&
+                  plot::kRatioDigits == 6,
+              "the usage text quotes the picture's and the table's numbers");
 static_assert(kMaxHelpers == 3, "the usage text says how many helpers --verbose counts");
 
 // getopt_long reports an option by its index in kOptions plus this.
@@ -125,6 +171,9 @@ Result CheckCombination(const CommandLine& line) {
     if (line.action == CommandLine::Action::Batch && line.anyField)
         return "--batch reads the field texts from standard input only";
     if (line.action != CommandLine::Action::Batch && line.jobs) return "--jobs applies to --batch only";
+    if (line.action == CommandLine::Action::Batch && (line.table || line.plot))
+        return "--table and --plot apply to one calculation, not to --batch";
+    if (line.parabolas != 0 && !line.plot) return "--parabolas applies to --plot only";
     return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/BatchLine.h"
 #include "cli/Io.h"
 #include "cli/Options.h"
+#include "cli/Refinement.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
@@ -68,9 +69,25 @@ int main(int argc, char** argv) {
     if (line.action == CommandLine::Action::Batch)
         return simps::cli::RunBatch({line.verbose, line.jobs ? *line.jobs : simps::cli::DefaultJobs()});
 
+    // --table writes its rows before the result, --plot its file after the calculation.
+    simps::cli::Output out(STDOUT_FILENO);
+    simps::cli::RefinementShown shown(out, line.table);
+    const simps::ProgressHook hook{nullptr, nullptr, line.table || line.plot ? &shown : nullptr};
     simps::cli::Failure failure;
-    if (auto result = simps::cli::Calculate(line.fields, line.verbose, failure)) return Print(*result + "\n");
-    std::string message;
-    if (failure.field) message.append(simps::cli::FieldName(*failure.field)).append(": ");
-    return Complain(message + failure.message, 1);
+    const std::optional<std::string> result = simps::cli::Calculate(line.fields, line.verbose, failure, hook);
+    int status = result ? 0 : 1;
+    std::optional<std::string> pictureError;
+    if (line.plot) pictureError = shown.WritePicture(*line.plot, result, failure, line.parabolas);
+    if (result) out.Append(*result + "\n");
+    if (!out.Close()) {
+        simps::cli::ReportSystemError("cannot write standard output", out.error());
+        status = 1;
+    }
+    if (!result) {
+        std::string message;
+        if (failure.field) message.append(simps::cli::FieldName(*failure.field)).append(": ");
+        Complain(message + failure.message, 1);
+    }
+    if (pictureError) status = Complain(*pictureError, 1);
+    return status;
 }

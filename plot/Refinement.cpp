@@ -33,20 +33,18 @@ std::array<std::string, kTableColumns> TableCells(const RefinementRow& row) {
             row.ratio ? FormatGeneral(*row.ratio, kRatioDigits) : std::string()};
 }
 
-namespace {
-void AppendLine(std::string& text, const std::array<std::string, kTableColumns>& cells) {
+std::string TableLine(const std::array<std::string, kTableColumns>& cells) {
+    std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) text += '\t';
-        text += cells[i];
+        if (i > 0) line += '\t';
+        line += cells[i];
     }
-    text += '\n';
+    return line + '\n';
 }
-}  // namespace
 
 std::string TableText(const std::vector<RefinementRow>& rows) {
-    std::string text;
-    AppendLine(text, TableHeader());
-    for (const RefinementRow& row : rows) AppendLine(text, TableCells(row));
+    std::string text = TableLine(TableHeader());
+    for (const RefinementRow& row : rows) text += TableLine(TableCells(row));
     return text;
 }
 

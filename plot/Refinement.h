@@ -67,8 +67,10 @@ constexpr std::size_t kTableColumns = 4;
 std::array<std::string, kTableColumns> TableHeader();
 std::array<std::string, kTableColumns> TableCells(const RefinementRow& row);
 
-// The header line and one line per row, cells separated by tabs, each line
-// ended by "\n".
+// One line of the text: the cells separated by tabs, ended by "\n".
+std::string TableLine(const std::array<std::string, kTableColumns>& cells);
+
+// The header line and one line per row.
 std::string TableText(const std::vector<RefinementRow>& rows);
 
 }  // namespace simps::plot
