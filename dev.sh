@@ -4,7 +4,8 @@
 #                1. optimised with link-time optimisation (x87 backend, GCC),
 #                   then checks what it installs and its Debian package
 #                2. AddressSanitizer + UBSan (GCC)
-#                3. the software arithmetic backend, optimised (GCC)
+#                3. the software arithmetic backend, optimised (GCC),
+#                   then a quick run of every benchmark script
 #                4. ThreadSanitizer with Clang, everything but the window program
 #                5. the ARM64 cross build, everything but the window program, under qemu
 # Any CMake generator works (CMAKE_GENERATOR=Ninja, for example).
@@ -89,6 +90,8 @@ case "${1:-}" in
         step "software arithmetic backend, optimised build"
         build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_BENCH=OFF
         check build/soft
+        step "benchmark scripts: build options, quick runs"
+        scripts/bench-quick.sh --x87 build/release --soft build/soft
         step "Clang with ThreadSanitizer, no window program"
         build build/tsan -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 check build/tsan
