@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# ./dev.sh run   installs what is missing, builds the window program, starts it
-# ./dev.sh test  installs what is missing, builds, and runs the tests five times:
+# ./dev.sh run   installs what is missing, builds the window program in build/run
+#                (warnings stay warnings: a newer compiler's new one does not stop
+#                it), starts it
+# ./dev.sh test  installs what is missing, builds, and runs the tests five times
+#                (warnings are errors in every build):
 #                1. optimised with link-time optimisation (x87 backend, GCC),
 #                   then checks what it installs and its Debian package
 #                2. AddressSanitizer + UBSan (GCC)
-#                3. the software arithmetic backend, optimised (GCC),
+#                3. the software arithmetic backend, optimised (GCC), with the
+#                   plain multiply and divide of targets without 128-bit integers
+#                   (builds 1, 2 and 4 test the others on the soft arithmetic's
+#                   own tests, build 5 the 128-bit multiply in the whole suite),
 #                   then a quick run of every benchmark script
 #                4. ThreadSanitizer with Clang, everything but the window program
 #                5. the ARM64 cross build, everything but the window program, under qemu
@@ -19,6 +25,7 @@ PACKAGES=(build-essential cmake pkg-config librsvg2-bin
 # its libraries from Debian's arm64 packages.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
                xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time
+               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
                desktop-file-utils appstream man-db lintian dpkg-dev file
                clang libclang-rt-14-dev
                g++-aarch64-linux-gnu qemu-user
@@ -41,7 +48,7 @@ install_missing() {  # install_missing PACKAGE...
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-configure() {  # configure DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]: warnings are errors unless an option says otherwise
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_WERROR=ON "$@" >/dev/null
 }
@@ -68,9 +75,9 @@ RELEASE=(-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 case "${1:-}" in
     run)
         install_missing "${PACKAGES[@]}"
-        configure build/release "${RELEASE[@]}" -DBUILD_TESTING=OFF -DSIMPS_BENCH=OFF
-        cmake --build build/release -j"$(nproc)" --target simps >/dev/null
-        exec build/release/app/simps
+        configure build/run "${RELEASE[@]}" -DSIMPS_WERROR=OFF -DBUILD_TESTING=OFF -DSIMPS_BENCH=OFF
+        cmake --build build/run -j"$(nproc)" --target simps >/dev/null
+        exec build/run/app/simps
         ;;
     test)
         install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -88,7 +95,7 @@ case "${1:-}" in
             check build/asan
         )
         step "software arithmetic backend, optimised build"
-        build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_BENCH=OFF
+        build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_SOFT_PORTABLE=ON -DSIMPS_BENCH=OFF
         check build/soft
         step "benchmark scripts: build options, quick runs"
         scripts/bench-quick.sh --x87 build/release --soft build/soft

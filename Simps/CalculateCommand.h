@@ -21,16 +21,27 @@ public:
     virtual ~CalculatorFields() = default;
     virtual std::string Text(Field field) const = 0;
     virtual void SetText(Field field, std::string_view text) = 0;
+    // Called just before the command converts `field`'s text to a number: a
+    // conversion error that follows is about that field's text.
+    virtual void Converting(Field /*field*/) {}
 };
 
 // The extended value nearest to 1e-14: the smallest eps the command uses.
 Extended EpsLowerBound();
+// The text eps gets when it is below that bound.
+inline constexpr std::string_view kEpsLowerBoundText = "1e-14";
+
+// The text an empty input field gets before it is read: "1e-2" for eps, "1"
+// for a, "2" for b, "0" for each coefficient; empty for the result, which is
+// only written.
+std::string_view DefaultText(Field field);
 
 struct CalculationOutcome {
     Extended result;
     std::string text;              // the result as written into the result field
     std::int32_t lastCount = 0;    // subintervals of the last Simpson value
     Extended lastDifference;       // |S - S_prev| of the last pass
+    WorkCounts work;               // how the evaluations were done
 };
 
 // Runs the command on `fields`. Errors (EConvertError, the arithmetic errors,

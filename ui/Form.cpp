@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "ui/Accessible.h"
 #include "ui/Application.h"
 #include "ui/MulDiv.h"
 #include "ui/RaiseError.h"
@@ -83,6 +84,7 @@ int ScaledFontPixels(int pixels, int textHeight, int designTextHeight, int ppi) 
 }  // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    InstallAccessibleRoles();
     setAttribute(Qt::WA_DeleteOnClose, false);
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("ClientArea"));
