@@ -10,7 +10,8 @@
 #                3. the software arithmetic backend, optimised (GCC), with the
 #                   plain multiply and divide of targets without 128-bit integers
 #                   (builds 1, 2 and 4 test the others on the soft arithmetic's
-#                   own tests, build 5 the 128-bit multiply in the whole suite)
+#                   own tests, build 5 the 128-bit multiply in the whole suite),
+#                   then a quick run of every benchmark script
 #                4. ThreadSanitizer with Clang, everything but the window program
 #                5. the ARM64 cross build, everything but the window program, under qemu
 # Any CMake generator works (CMAKE_GENERATOR=Ninja, for example).
@@ -23,7 +24,7 @@ PACKAGES=(build-essential cmake pkg-config librsvg2-bin
 # What the tests need besides: the Clang build, and the ARM64 cross build with
 # its libraries from Debian's arm64 packages.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
-               xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time
+               xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time procps
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
                desktop-file-utils appstream man-db lintian dpkg-dev file
                clang libclang-rt-14-dev
@@ -96,6 +97,8 @@ case "${1:-}" in
         step "software arithmetic backend, optimised build"
         build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_SOFT_PORTABLE=ON -DSIMPS_BENCH=OFF
         check build/soft
+        step "benchmark scripts: build options, quick runs"
+        scripts/bench-quick.sh --x87 build/release --soft build/soft
         step "Clang with ThreadSanitizer, no window program"
         build build/tsan -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 check build/tsan
