@@ -18,6 +18,11 @@ Extended Read(const CalculatorFields& fields, Field field) { return TextToNumber
 
 }  // namespace
 
+std::string FieldText(std::string text, bool full) {
+    if (full) text += '\0';
+    return text;
+}
+
 Extended EpsLowerBound() { return Extended::FromBits(false, 0x3FD0, 0xB424DC35095CD80F); }
 
 CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook hook) {

@@ -23,6 +23,12 @@ public:
     virtual void SetText(Field field, std::string_view text) = 0;
 };
 
+// The text the command is to read from a field that may hold less than was
+// put into it: a `full` field stands for a longer text. A NUL, never part of a
+// number, makes the conversion refuse it with the error of every rejected
+// text that long, instead of reading what is left of it as a number.
+std::string FieldText(std::string text, bool full);
+
 // The extended value nearest to 1e-14: the smallest eps the command uses.
 Extended EpsLowerBound();
 

@@ -60,13 +60,7 @@ public:
 
     std::string Text(Field field) const override {
         const TEdit* edit = Edit(field);
-        std::string text = edit->Text();
-        // A full field may have lost what a paste brought beyond its limit:
-        // it stands for a longer text. A NUL, never part of a number, makes
-        // the conversion refuse it with the error of every rejected text that
-        // long, instead of reading what is left of it as a number.
-        if (edit->Full()) text += '\0';
-        return text;
+        return FieldText(edit->Text(), edit->Full());
     }
     void SetText(Field field, std::string_view text) override { Edit(field)->SetText(text); }
 
