@@ -217,10 +217,14 @@ class PageTest(unittest.TestCase):
                           " getComputedStyle(document.getElementById('Edit2')).cursor, window.ticks]")
         self.assertEqual(["true", "wait"], state[:2])
         self.assertGreater(state[2], 0)
-        # "Calcola" does nothing meanwhile, and typing is dropped.
-        self.b.element("Button2").click()
-        self.keys("7")
-        self.assertEqual("0", self.value("Edit2"))
+        # Meanwhile the window takes no input: a click does not move the
+        # focus, and keys typed into a field are dropped.
+        self.b.element("Edit3").click()
+        self.assertEqual("Button2", self.active_id())
+        self.b.js("document.getElementById('Edit2').focus()")
+        self.keys("7", Keys.BACKSPACE, Keys.TAB)
+        self.assertEqual(["0", "Edit2"], [self.value("Edit2"), self.active_id()])
+        self.assertEqual("true", self.b.js("return document.getElementById('Form1').getAttribute('aria-busy')"))
         ticks_before = self.b.js("return window.ticks")
         time.sleep(0.3)
         self.assertGreater(self.b.js("return window.ticks"), ticks_before)
@@ -233,7 +237,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual("", self.value("Edit5"))
         self.keys(Keys.ENTER)
         self.wait_idle()
-        self.assertEqual("Button2", self.active_id())
+        self.assertEqual("Edit2", self.active_id())  # where the focus was
         # The next calculation runs as before.
         self.type_into({"t": "1", "r": "", "eps": ""})
         self.b.element("Button2").click()
