@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# ./dev.sh run   installs what is missing, builds the window program, starts it
+# ./dev.sh run   installs what is missing, builds the window program in build/run
+#                (warnings stay warnings: a newer compiler's new one does not stop
+#                it), starts it
 # ./dev.sh web   installs what is missing, builds the web page into build/web/page,
 #                serves it on 127.0.0.1 (port SIMPS_WEB_PORT, 8000 by default)
-# ./dev.sh test  installs what is missing, builds, and runs the tests five times:
+# ./dev.sh test  installs what is missing, builds, and runs the tests five times
+#                (warnings are errors in every build):
 #                1. optimised with link-time optimisation (x87 backend, GCC),
 #                   then checks what it installs and its Debian package
 #                2. AddressSanitizer + UBSan (GCC)
@@ -46,7 +49,7 @@ install_missing() {  # install_missing PACKAGE...
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-configure() {  # configure DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]: warnings are errors unless an option says otherwise
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_WERROR=ON "$@" >/dev/null
 }
@@ -82,13 +85,13 @@ build_web() {  # build_web [cmake options...]: the web page into build/web/page,
 case "${1:-}" in
     run)
         install_missing "${PACKAGES[@]}"
-        configure build/release "${RELEASE[@]}" -DBUILD_TESTING=OFF -DSIMPS_BENCH=OFF
-        cmake --build build/release -j"$(nproc)" --target simps >/dev/null
-        exec build/release/app/simps
+        configure build/run "${RELEASE[@]}" -DSIMPS_WERROR=OFF -DBUILD_TESTING=OFF -DSIMPS_BENCH=OFF
+        cmake --build build/run -j"$(nproc)" --target simps >/dev/null
+        exec build/run/app/simps
         ;;
     web)
         install_missing "${WEB_PACKAGES[@]}"
-        build_web -DBUILD_TESTING=OFF
+        build_web -DSIMPS_WERROR=OFF -DBUILD_TESTING=OFF
         port=${SIMPS_WEB_PORT:-8000}
         echo "Simps in a browser: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
         exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/page

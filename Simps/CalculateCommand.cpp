@@ -14,7 +14,10 @@ void FillIfEmpty(CalculatorFields& fields, Field field, std::string_view text) {
     if (fields.Text(field).empty()) fields.SetText(field, text);
 }
 
-Extended Read(const CalculatorFields& fields, Field field) { return TextToNumber(fields.Text(field)); }
+Extended Read(CalculatorFields& fields, Field field) {
+    fields.Converting(field);
+    return TextToNumber(fields.Text(field));
+}
 
 }  // namespace
 

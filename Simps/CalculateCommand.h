@@ -21,6 +21,9 @@ public:
     virtual ~CalculatorFields() = default;
     virtual std::string Text(Field field) const = 0;
     virtual void SetText(Field field, std::string_view text) = 0;
+    // Called just before the command converts `field`'s text to a number: a
+    // conversion error that follows is about that field's text.
+    virtual void Converting(Field /*field*/) {}
 };
 
 // The text the command is to read from a field that may hold less than was

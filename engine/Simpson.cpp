@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/CoreBudget.h"
+#include "engine/Cpus.h"
 #include "engine/Stretch.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
@@ -328,7 +329,7 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
         if (pairs >= plan_.minPairs) {
             // The calling thread counts as one core: it takes a lease of its own
             // unless it holds one already (a batch job), then borrows helpers.
-            const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+            const int cores = UsableCpus();
             CoreLease self(CoreLease::HeldByThisThread() > 0 ? 0 : 1);
             const int wanted = plan_.helpers >= 0 ? plan_.helpers : std::min(cores - 1, kMaxHelpers);
             CoreLease helpers(plan_.helpers >= 0 ? 0 : wanted);

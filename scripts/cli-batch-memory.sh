@@ -48,7 +48,10 @@ while [ -n "$pid" ] && [ -r "/proc/$pid/status" ]; do
   awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" >> "$work/rss" 2>/dev/null || true
   sleep 1
 done
-wait "$timer"
+# Exit status 1: the malformed lines and the poles were answered with errors.
+status=0
+wait "$timer" || status=$?
+[ "$status" -eq 1 ] || { echo "simps-cli --batch ended with $status, not 1" >&2; exit 1; }
 end=$(date +%s)
 lines=$(wc -l < "$work/out")
 peak=$(awk -F': *' '/Maximum resident set size/ { print $2 }' "$work/time")

@@ -68,14 +68,17 @@ def run(cli, lines, timeout=600):
     text = "".join("\t".join(fields) + "\n" for fields in lines)
     env = dict(os.environ, LC_ALL="C")
     out = subprocess.run([cli, "--batch", "--verbose"], input=text.encode(), capture_output=True,
-                         env=env, timeout=timeout, check=True)
-    return out.stdout.decode().splitlines(keepends=True)
+                         env=env, timeout=timeout)
+    lines = out.stdout.decode().splitlines(keepends=True)
+    # Exit status 1 says that some line was answered with an error.
+    if out.returncode != int(any(line.startswith("error: ") for line in lines)):
+        raise subprocess.CalledProcessError(out.returncode, cli, out.stdout, out.stderr)
+    return lines
 
 
 def subintervals(line):
-    if "n = " not in line:
-        return 0
-    return int(line.split("n = ")[1].split(",")[0])
+    columns = line.rstrip("\n").split("\t")  # result, n, last difference
+    return int(columns[1]) if len(columns) == 3 else 0
 
 
 def main():

@@ -4,11 +4,17 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CLI} --batch --verbos
                 INPUT_FILE ${GOLDEN}/problems.tsv
                 OUTPUT_FILE ${OUTPUT}
                 RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "simps-cli --batch ended with ${status}")
-endif()
 file(READ ${GOLDEN}/expected.txt expectedText)
 file(READ ${OUTPUT} actualText)
+# Exit status 1 when a problem is answered with an error, as some are.
+if(expectedText MATCHES "(^|\n)error: ")
+  set(expectedStatus 1)
+else()
+  set(expectedStatus 0)
+endif()
+if(NOT status EQUAL expectedStatus)
+  message(FATAL_ERROR "simps-cli --batch ended with ${status}, not ${expectedStatus}")
+endif()
 if(actualText STREQUAL expectedText)
   message(STATUS "every text as on x86-64")
   return()
