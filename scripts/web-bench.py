@@ -69,7 +69,7 @@ def native_seconds(cli, t, rounds):
                              capture_output=True, text=True, check=True, env={**os.environ, "LC_ALL": "C"})
         took = time.monotonic() - start
         best = took if best is None else min(best, took)
-        text = out.stdout.strip()
+        text = out.stdout.split("\t")[0].strip()  # the result; then the count and the difference
     return best, text
 
 
@@ -81,7 +81,7 @@ def node_seconds(core, t, rounds):
     import json
     result = json.loads(out.stdout)
     answer = result["answer"]
-    return result["best"], f"{answer.get('result')}\t{answer.get('tooltip')}"
+    return result["best"], answer.get("result")
 
 
 def page_figures(page_dir, t, rounds):
@@ -103,7 +103,7 @@ def page_figures(page_dir, t, rounds):
             b.element("Button2").click()
             b.wait_for("return document.getElementById('Edit5').value !== ''", timeout=600, interval=0.01)
             calcs.append(time.monotonic() - start)
-            text = b.js("const r = document.getElementById('Edit5'); return r.value + '\\t' + r.title")
+            text = b.js("return document.getElementById('Edit5').value")
         for _ in range(rounds):
             b.js(fill, "0.0001")
             b.element("Button2").click()

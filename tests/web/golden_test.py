@@ -4,7 +4,8 @@
 every field reached with Tab (which selects its text), its text typed over it
 (or deleted) unless the field shows it already, "Calcola" pressed with Enter;
 then the result and its tooltip, or the message box's text, must be the texts
-stored beside the problems (written by the desktop program's x86-64 build).
+stored beside the problems (written by simps-cli's x86-64 build: the result,
+the last subinterval count and the last difference, which the tooltip tells).
 
     golden_test.py PAGE_DIR GOLDEN_DIR"""
 
@@ -69,6 +70,10 @@ def main():
             actions.send_keys(Keys.ENTER)
             actions.perform()
             got = b.wait_for(READ_ANSWER, timeout=120)
+            if not want.startswith("error: "):
+                # simps-cli's result, count and difference: the page's result and its tooltip.
+                result, count, difference = want.split("\t")
+                want = f"{result}\tn = {count}, |S \u2212 S_prev| = {difference}"
             if got != want:
                 failed += 1
                 print(f"problem {number} ({line!r}):\n  expected {want}\n  got      {got}", file=sys.stderr)
