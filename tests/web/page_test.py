@@ -206,6 +206,25 @@ class PageTest(unittest.TestCase):
             "Edit1", "Edit6", "Edit7", "Edit8", "Edit9", "Edit10", "Edit11", "Edit12")}}
         self.assertEqual(expected, {c: self.value(c) for c in expected})
 
+    def test_a_full_field_stands_for_a_longer_text(self):
+        # 10^-8190 is read as +0 (n <= -5120); in a field that holds all it
+        # can (8192 characters) it may be what is left of a longer paste.
+        self.assertEqual([8192] * 12, self.b.js(
+            "return Array.from(document.querySelectorAll('#Form1 input'), e => e.maxLength)"))
+        for text, shown in (("0." + "0" * 8188 + "1", "2"),  # 8191 characters: the integral of 1 over [0, 2]
+                            ("0." + "0" * 8189 + "1", "Format result longer than 4096 characters.")):
+            with self.subTest(length=len(text)):
+                self.b.js("arguments[0].value = arguments[1]; arguments[2].value = '1'; arguments[3].value = '1';"
+                          "arguments[4].value = ''", self.b.element("Edit2"), text, self.b.element("Edit8"),
+                          self.b.element("Edit12"), self.b.element("Edit5"))
+                self.b.element("Button2").click()
+                self.wait_idle()
+                if shown.startswith("Format"):
+                    self.assertEqual(shown, self.box_text()[0])
+                    self.keys(Keys.ENTER)
+                else:
+                    self.assertEqual(shown, self.value("Edit5"))
+
     def test_escape_abandons_a_long_calculation_while_the_page_keeps_running(self):
         # 1/(x + 0.0001) on [0, 1] to 1e-14 runs to 2^25 subintervals.
         self.type_into({"f": "1", "r": "1", "t": "0.0001", "a": "0", "b": "1", "eps": "1e-14"})
