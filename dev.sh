@@ -24,6 +24,7 @@ PACKAGES=(build-essential cmake pkg-config librsvg2-bin
 # its libraries from Debian's arm64 packages.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
                xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time
+               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
                desktop-file-utils appstream man-db lintian dpkg-dev file
                clang libclang-rt-14-dev
                g++-aarch64-linux-gnu qemu-user

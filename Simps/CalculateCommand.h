@@ -34,6 +34,13 @@ std::string FieldText(std::string text, bool full);
 
 // The extended value nearest to 1e-14: the smallest eps the command uses.
 Extended EpsLowerBound();
+// The text eps gets when it is below that bound.
+inline constexpr std::string_view kEpsLowerBoundText = "1e-14";
+
+// The text an empty input field gets before it is read: "1e-2" for eps, "1"
+// for a, "2" for b, "0" for each coefficient; empty for the result, which is
+// only written.
+std::string_view DefaultText(Field field);
 
 struct CalculationOutcome {
     Extended result;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "ui/Accessible.h"
 #include "ui/Application.h"
 #include "ui/LayoutRules.h"
 #include "ui/MulDiv.h"
@@ -78,6 +79,7 @@ private:
 }  // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    InstallAccessibleRoles();
     setAttribute(Qt::WA_DeleteOnClose, false);
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("ClientArea"));
