@@ -14,6 +14,10 @@ namespace simps {
 
 enum class Field { Eps, A, B, C, D, E, F, P, Q, R, T, Result };
 
+// The name of the window's control that holds `field` ("Edit4" for eps), as
+// the layout description names it; every face finds its fields by it.
+std::string_view ControlNameOf(Field field);
+
 // The field texts the command reads and writes. A text is read afresh each time
 // it is needed and a write takes effect at once.
 class CalculatorFields {
