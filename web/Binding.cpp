@@ -6,18 +6,18 @@
 //                                      {"separator": the separator in force}
 //   SimpsScaleControl(...)             a control's design bounds and font height,
 //                                      scaled as the window scales them
-//   SimpsLimits()                      {"fieldMaxLength", "editHeightOverLine",
-//                                       "cancelledText"}
-//   SimpsSetField(role, text, full)    a field's text before "Calcola"
+//   SimpsConstants()                   {"fieldMaxLength", "editHeightOverLine",
+//                                       "cancelledText", "resultControl"}
+//   SimpsSetField(control, text, full) a field's text before "Calcola"
 //   SimpsCalculate()                   runs the command: each write goes to
-//                                      Module.onFieldWritten(role, text) at once,
+//                                      Module.onFieldWritten(control, text) at once,
 //                                      each new subinterval count to
 //                                      Module.onProgress(n); answers
 //                                      {"ok": true, "result", "tooltip"} or
 //                                      {"ok": false, "errorClass", "message"}
 //
-// Roles are the names the window's description gives its fields ("a", "b",
-// "eps", "c" ... "t", "result").
+// Fields are named by their controls' names in the window's layout
+// description ("Edit2" for a, "Edit4" for eps, "Edit5" for the result).
 
 #include <emscripten.h>
 
@@ -34,8 +34,8 @@
 #include "ui/LayoutRules.h"
 #include "web/Json.h"
 
-EM_JS(void, SimpsFieldWrittenJs, (const char* role, const char* text), {
-    if (Module["onFieldWritten"]) Module["onFieldWritten"](UTF8ToString(role), UTF8ToString(text));
+EM_JS(void, SimpsFieldWrittenJs, (const char* control, const char* text), {
+    if (Module["onFieldWritten"]) Module["onFieldWritten"](UTF8ToString(control), UTF8ToString(text));
 });
 
 EM_JS(int, SimpsProgressJs, (int n), {
@@ -45,10 +45,8 @@ EM_JS(int, SimpsProgressJs, (int n), {
 namespace simps::web {
 namespace {
 
-constexpr std::array<std::string_view, 12> kRoles = {"eps", "a", "b", "c", "d", "e", "f",
-                                                     "p", "q", "r", "t", "result"};
-
-constexpr std::string_view RoleOf(Field field) { return kRoles[static_cast<std::size_t>(field)]; }
+constexpr Field kFields[] = {Field::Eps, Field::A, Field::B, Field::C, Field::D, Field::E,
+                             Field::F,   Field::P, Field::Q, Field::R, Field::T, Field::Result};
 
 // The page's fields as the command sees them: texts handed in before the
 // command runs, each write passed on to the page as it happens.
@@ -62,7 +60,7 @@ public:
         Entry& entry = entries_[Index(field)];
         entry.text.assign(text);
         entry.full = false;
-        SimpsFieldWrittenJs(std::string(RoleOf(field)).c_str(), entry.text.c_str());
+        SimpsFieldWrittenJs(std::string(ControlNameOf(field)).c_str(), entry.text.c_str());
     }
     void Set(Field field, std::string text, bool full) { entries_[Index(field)] = {std::move(text), full}; }
 
@@ -113,19 +111,20 @@ EMSCRIPTEN_KEEPALIVE const char* SimpsScaleControl(int left, int top, int width,
     return Answer(JsonArray().Add(r.left).Add(r.top).Add(r.width).Add(r.height).Add(fontHeight));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* SimpsLimits() {
+EMSCRIPTEN_KEEPALIVE const char* SimpsConstants() {
     const ECalculationCancelled cancelled{std::string(LoadMessage(msg::kCancelled))};
     return Answer(JsonObject()
                       .Add("fieldMaxLength", kEditMaxLength)
                       .Add("editHeightOverLine", kEditHeightOverLine)
-                      .Add("cancelledText", BoxText(cancelled)));
+                      .Add("cancelledText", BoxText(cancelled))
+                      .Add("resultControl", ControlNameOf(Field::Result)));
 }
 
-// Returns 0, or -1 for an unknown role.
-EMSCRIPTEN_KEEPALIVE int SimpsSetField(const char* role, const char* text, int full) {
-    for (std::size_t i = 0; i < kRoles.size(); ++i) {
-        if (kRoles[i] == role) {
-            g_fields.Set(static_cast<Field>(i), text, full != 0);
+// Returns 0, or -1 for a control that holds no field.
+EMSCRIPTEN_KEEPALIVE int SimpsSetField(const char* control, const char* text, int full) {
+    for (Field field : kFields) {
+        if (ControlNameOf(field) == control) {
+            g_fields.Set(field, text, full != 0);
             return 0;
         }
     }

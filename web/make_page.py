@@ -36,7 +36,7 @@ def properties(widget):
         value = prop[0]
         if value.tag == "number":
             props[name] = int(value.text)
-        elif value.tag == "string":
+        elif value.tag in ("string", "cstring"):
             props[name] = value.text or ""
         elif value.tag == "rect":
             props[name] = [int(value.find(k).text) for k in ("x", "y", "width", "height")]
@@ -118,8 +118,6 @@ def build(args):
         entry = {"name": c["name"], "kind": c["kind"], "design": p["geometry"] + [p.get("FontHeight", 0)]}
         if "TabOrder" in p:
             entry["tabOrder"] = p["TabOrder"]
-        if c["kind"] == "edit":
-            entry["role"] = p.get("accessibleName", c["name"])
         if "OnClick" in p:
             entry["onClick"] = p["OnClick"]
         described.append(entry)

@@ -25,12 +25,12 @@
     .filter((c) => c.tabOrder !== undefined)
     .sort((a, b) => a.tabOrder - b.tabOrder)
     .map((c) => c.element);
-  const fields = new Map(controls.filter((c) => c.role !== undefined).map((c) => [c.role, c.element]));
+  const edits = controls.filter((c) => c.kind === "edit").map((c) => c.element);
   const formFontPixels = -description.fontHeight;
   form.style.fontSize = `${formFontPixels}px`;
 
   let worker = null;
-  let limits = null;       // the core's limits, once its first worker is ready
+  let constants = null;    // the core's constants, once its first worker is ready
   let busy = false;        // a calculation runs
   let boxReturnFocus = null;
 
@@ -72,8 +72,8 @@
       style.left = `${left}px`;
       style.top = `${top}px`;
       style.width = `${width}px`;
-      style.height = `${c.kind === "edit" ? lineHeight(c.element) + limits.editHeightOverLine : height}px`;
-      if (c.kind === "edit") c.element.maxLength = limits.fieldMaxLength;
+      style.height = `${c.kind === "edit" ? lineHeight(c.element) + constants.editHeightOverLine : height}px`;
+      if (c.kind === "edit") c.element.maxLength = constants.fieldMaxLength;
     });
   }
 
@@ -88,7 +88,7 @@
       const message = event.data;
       if (message.type === "ready") {
         if (first) {
-          limits = message.limits;
+          constants = message.constants;
           layOut(message.controls);
           windowElement.classList.remove("starting");
           focusControl(tabList[0]);
@@ -97,12 +97,12 @@
         windowElement.dataset.separator = message.separator;
         setBusy(false);
       } else if (message.type === "write") {
-        fields.get(message.role).value = message.text;
+        document.getElementById(message.control).value = message.text;
       } else if (message.type === "progress") {
         status.textContent = `n = ${message.n}`;
       } else if (message.type === "answer") {
         setBusy(false);
-        if (message.answer.ok) fields.get("result").title = message.answer.tooltip;
+        if (message.answer.ok) document.getElementById(constants.resultControl).title = message.answer.tooltip;
         else showBox(message.answer.message);
       }
     };
@@ -126,18 +126,15 @@
   function setBusy(on) {
     busy = on;
     form.setAttribute("aria-busy", on ? "true" : "false");
-    windowElement.classList.toggle("busy", on && limits !== null);
+    windowElement.classList.toggle("busy", on && constants !== null);
     if (!on) status.textContent = "";
   }
 
   function calculate(sender) {
     sender.focus();
     if (busy) return;
-    const texts = [];
-    for (const [role, element] of fields) {
-      if (role === "result") continue;
-      texts.push({ role, text: element.value, full: element.value.length >= limits.fieldMaxLength });
-    }
+    const texts = edits.map((element) => ({
+      control: element.id, text: element.value, full: element.value.length >= constants.fieldMaxLength }));
     setBusy(true);
     worker.postMessage({ type: "calculate", fields: texts });
   }
@@ -145,21 +142,22 @@
   function cancel() {
     worker.terminate();
     setBusy(false);
-    showBox(limits.cancelledText);
+    showBox(constants.cancelledText);
     startWorker(false);
   }
 
   function quit(sender) {
     sender.focus();
-    worker.terminate();
+    worker.terminate();  // and with it a calculation that runs
     worker = null;
+    setBusy(false);
     windowElement.hidden = true;
     ended.hidden = false;
     startAgain.focus();
   }
 
   function restart() {
-    for (const element of fields.values()) {
+    for (const element of edits) {
       element.value = "";
       element.removeAttribute("title");
     }
@@ -198,27 +196,43 @@
     focusControl(next);
   }
 
+  // The step through the tab order that a key moves the focus by: Tab and
+  // Shift+Tab anywhere, the arrows on a button; 0 for any other key.
+  function focusStep(event) {
+    if (event.altKey || event.ctrlKey || event.metaKey || !tabList.includes(event.target)) return 0;
+    if (event.key === "Tab") return event.shiftKey ? -1 : 1;
+    if (event.target.tagName !== "BUTTON") return 0;
+    if (event.key === "ArrowRight" || event.key === "ArrowDown") return 1;
+    if (event.key === "ArrowLeft" || event.key === "ArrowUp") return -1;
+    return 0;
+  }
+
   form.addEventListener("keydown", (event) => {
-    if (busy || event.altKey || event.ctrlKey || event.metaKey) return;
-    const target = event.target;
-    if (!tabList.includes(target)) return;
-    let step = 0;
-    if (event.key === "Tab") step = event.shiftKey ? -1 : 1;
-    else if (target.tagName === "BUTTON" && (event.key === "ArrowRight" || event.key === "ArrowDown")) step = 1;
-    else if (target.tagName === "BUTTON" && (event.key === "ArrowLeft" || event.key === "ArrowUp")) step = -1;
+    const step = focusStep(event);
     if (step === 0) return;
     event.preventDefault();
-    moveFocus(target, step);
+    moveFocus(event.target, step);
   });
 
-  // While a calculation runs the window takes no input but Escape, which
-  // abandons the calculation.
+  // While a calculation runs the window takes no input but these: Escape
+  // abandons the calculation; the keys that move the focus move it; and the
+  // button that ends Simps ("ESCI") still takes a click, and Space or Enter
+  // while it has the focus, which abandons the calculation too.
+  const live = new Set(controls.filter((c) => handlers[c.onClick] === quit).map((c) => c.element));
+  const pointerEvents = new Set(["mousedown", "mouseup", "click", "pointerdown"]);
+  const keyEvents = new Set(["keydown", "keypress", "keyup"]);
+  function passesWhileBusy(event) {
+    if (keyEvents.has(event.type) && focusStep(event) !== 0) return true;
+    if (!live.has(event.target)) return false;
+    if (pointerEvents.has(event.type)) return true;
+    return keyEvents.has(event.type) && (event.key === " " || event.key === "Enter");
+  }
   const dropped = ["keydown", "keypress", "keyup", "beforeinput", "paste", "cut", "drop",
                    "mousedown", "mouseup", "click", "dblclick", "contextmenu", "pointerdown"];
   for (const type of dropped) {
     document.addEventListener(type, (event) => {
-      if (!busy || !windowElement.contains(event.target)) return;
-      if (type === "keydown" && event.key === "Escape" && limits !== null) cancel();
+      if (!busy || !windowElement.contains(event.target) || passesWhileBusy(event)) return;
+      if (type === "keydown" && event.key === "Escape" && constants !== null) cancel();
       event.preventDefault();
       event.stopImmediatePropagation();
     }, true);

@@ -1,15 +1,15 @@
 // The page's worker: the calculator's core (SimpsCore, above in the same
 // script) on the worker's one thread. It answers the page's messages:
 //   {type: "start", separatorSetting, design, textHeight, designTextHeight, pixelsPerInch}
-//     -> {type: "ready", separator, limits, controls}
-//   {type: "calculate", fields: [{role, text, full}, ...]}
-//     -> {type: "write", role, text} for each field the command writes, as it writes it,
+//     -> {type: "ready", separator, constants, controls}
+//   {type: "calculate", fields: [{control, text, full}, ...]}
+//     -> {type: "write", control, text} for each field the command writes, as it writes it,
 //        {type: "progress", n} for each new subinterval count,
 //        {type: "answer", answer}
 "use strict";
 
 const simpsCore = SimpsCore({
-  onFieldWritten: (role, text) => postMessage({ type: "write", role, text }),
+  onFieldWritten: (control, text) => postMessage({ type: "write", control, text }),
   onProgress: (n) => {
     postMessage({ type: "progress", n });
     return true;
@@ -22,17 +22,18 @@ function call(core, name, argTypes, args) {
 
 function start(core, request) {
   const separator = call(core, "SimpsUseSeparatorSetting", ["string"], [request.separatorSetting]).separator;
-  const limits = call(core, "SimpsLimits", [], []);
+  const constants = call(core, "SimpsConstants", [], []);
   const numbers = new Array(8).fill("number");
   const controls = request.design.map((d) =>
     call(core, "SimpsScaleControl", numbers,
          [...d, request.textHeight, request.designTextHeight, request.pixelsPerInch]));
-  postMessage({ type: "ready", separator, limits, controls });
+  postMessage({ type: "ready", separator, constants, controls });
 }
 
 function calculate(core, request) {
   for (const field of request.fields) {
-    core.ccall("SimpsSetField", "number", ["string", "string", "number"], [field.role, field.text, field.full ? 1 : 0]);
+    core.ccall("SimpsSetField", "number", ["string", "string", "number"],
+               [field.control, field.text, field.full ? 1 : 0]);
   }
   postMessage({ type: "answer", answer: call(core, "SimpsCalculate", [], []) });
 }

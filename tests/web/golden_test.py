@@ -19,14 +19,17 @@ from selenium.webdriver.common.keys import Keys
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import browser  # noqa: E402
 
-# A problem line's fields: c d e f p q r t a b eps.
+# A problem line's fields: c d e f p q r t a b eps, and the controls that hold them.
 LINE_ORDER = ["c", "d", "e", "f", "p", "q", "r", "t", "a", "b", "eps"]
+CONTROL = {"a": "Edit2", "b": "Edit3", "eps": "Edit4", "result": "Edit5",
+           "c": "Edit1", "d": "Edit6", "e": "Edit7", "f": "Edit8",
+           "p": "Edit9", "q": "Edit10", "r": "Edit11", "t": "Edit12"}
 # The focus order after "Calcola", round to it again; None: a button, passed over.
 FROM_CALCOLA = ["b", "eps", "result", "c", "d", "e", "f", "p", "q", "r", "t", "a", None, None]
 
 READ_FIELDS = """
 const shown = {};
-for (const field of document.querySelectorAll('#Form1 input')) shown[field.getAttribute('aria-label')] = field.value;
+for (const field of document.querySelectorAll('#Form1 input')) shown[field.id] = field.value;
 return shown;
 """
 
@@ -64,7 +67,7 @@ def main():
                 actions.send_keys(Keys.TAB)
                 if role is not None:
                     text = texts.get(role, "")  # the result field is emptied
-                    if shown[role] != text:
+                    if shown[CONTROL[role]] != text:
                         actions.send_keys(text or Keys.BACKSPACE)
                         keys_typed += max(len(text), 1)
             actions.send_keys(Keys.ENTER)

@@ -44,7 +44,7 @@ def rgb_of(widget, name):
 
 
 def described_controls():
-    """name -> (class, [x, y, width, height], caption, colour, font colour, underlined)
+    """name -> (class, [x, y, width, height], caption or an edit's accessible name, colour, font colour, underlined)
     from the layout description; a control without a font of its own shows the form's."""
     controls = {}
     form = ET.parse(DESCRIPTION).getroot().find("widget")
@@ -52,6 +52,8 @@ def described_controls():
         rect = widget.find("property[@name='geometry']/rect")
         geometry = [int(rect.find(k).text) for k in ("x", "y", "width", "height")]
         text = widget.find("property[@name='text']/string")
+        if text is None:
+            text = widget.find("property[@name='accessibleName']/string")  # an edit's name for a screen reader
         font_owner = widget if widget.find("property[@name='FontColor']") is not None else form
         underline = widget.find("property[@name='font']/font/underline")
         controls[widget.get("name")] = (widget.get("class"), geometry, None if text is None else text.text,
@@ -128,7 +130,7 @@ class PageTest(unittest.TestCase):
                     self.assertEqual(bottom - top, box[3])
                     self.assertEqual(caption, box[6])
                 else:
-                    self.assertEqual("", box[5])
+                    self.assertEqual(["", caption], [box[5], element.get_attribute("aria-label")])
                 if rgb is not None:
                     self.assertEqual(rgb, box[4])
         # An edit is as high as its font's line and more: the result's font is the largest.
@@ -236,13 +238,16 @@ class PageTest(unittest.TestCase):
                           " getComputedStyle(document.getElementById('Edit2')).cursor, window.ticks]")
         self.assertEqual(["true", "wait"], state[:2])
         self.assertGreater(state[2], 0)
-        # Meanwhile the window takes no input: a click does not move the
-        # focus, and keys typed into a field are dropped.
+        # Meanwhile the window takes no input but the keys that move the
+        # focus: a click does not move it, keys typed into a field are
+        # dropped, Tab moves on.
         self.b.element("Edit3").click()
         self.assertEqual("Button2", self.active_id())
         self.b.js("document.getElementById('Edit2').focus()")
-        self.keys("7", Keys.BACKSPACE, Keys.TAB)
+        self.keys("7", Keys.BACKSPACE, Keys.DELETE)
         self.assertEqual(["0", "Edit2"], [self.value("Edit2"), self.active_id()])
+        self.keys(Keys.TAB, Keys.ARROW_RIGHT, Keys.ARROW_LEFT)
+        self.assertEqual("Button1", self.active_id())
         self.assertEqual("true", self.b.js("return document.getElementById('Form1').getAttribute('aria-busy')"))
         ticks_before = self.b.js("return window.ticks")
         time.sleep(0.3)
@@ -256,7 +261,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual("", self.value("Edit5"))
         self.keys(Keys.ENTER)
         self.wait_idle()
-        self.assertEqual("Edit2", self.active_id())  # where the focus was
+        self.assertEqual("Button1", self.active_id())  # where the focus was
         # The next calculation runs as before.
         self.type_into({"t": "1", "r": "", "eps": ""})
         self.b.element("Button2").click()
@@ -274,6 +279,18 @@ class PageTest(unittest.TestCase):
         self.wait_idle()
         self.assertEqual("Edit2", self.active_id())
         self.assertEqual("", self.value("Edit2"))
+
+    def test_esci_ends_a_long_calculation_too(self):
+        self.type_into({"f": "1", "r": "1", "t": "0.0001", "a": "0", "b": "1", "eps": "1e-14"})
+        self.b.element("Button2").click()
+        self.b.wait_for("return document.getElementById('status').textContent !== ''", timeout=60)
+        self.keys(Keys.ARROW_LEFT)  # from "Calcola" to "ESCI", while the calculation runs
+        self.assertEqual("Button1", self.active_id())
+        self.keys(Keys.ENTER)
+        self.b.wait_for("return !document.getElementById('ended').hidden")
+        self.assertEqual([True, "false"], self.b.js(
+            "return [document.getElementById('box-shade').hidden,"
+            " document.getElementById('Form1').getAttribute('aria-busy')]"))
 
     def test_zz_no_console_error_and_no_foreign_request(self):
         self.b.collect_logs()
