@@ -38,11 +38,13 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 NODE_RUN = r"""
 const [corePath, t, rounds] = process.argv.slice(1);
 require(corePath)({}).then((core) => {
-  const set = (role, text) => core.ccall("SimpsSetField", "number", ["string", "string", "number"], [role, text, 0]);
+  const set = (control, text) => core.ccall("SimpsSetField", "number", ["string", "string", "number"], [control, text, 0]);
   const times = [];
   let answer;
   for (let i = 0; i < Number(rounds); ++i) {
-    for (const [role, text] of [["f", "1"], ["r", "1"], ["t", t], ["a", "0"], ["b", "1"], ["eps", "1e-14"]]) set(role, text);
+    // f = 1, r = 1, t, a = 0, b = 1, eps = 1e-14, by their controls' names.
+    for (const [control, text] of [["Edit8", "1"], ["Edit11", "1"], ["Edit12", t], ["Edit2", "0"], ["Edit3", "1"],
+                                   ["Edit4", "1e-14"]]) set(control, text);
     const start = process.hrtime.bigint();
     answer = JSON.parse(core.ccall("SimpsCalculate", "string", [], []));
     times.push(Number(process.hrtime.bigint() - start) / 1e9);
