@@ -9,7 +9,10 @@
 #                1. optimised with link-time optimisation (x87 backend, GCC),
 #                   then checks what it installs and its Debian package
 #                2. AddressSanitizer + UBSan (GCC)
-#                3. the software arithmetic backend, optimised (GCC)
+#                3. the software arithmetic backend, optimised (GCC), with the
+#                   plain multiply and divide of targets without 128-bit integers
+#                   (builds 1, 2 and 4 test the others on the soft arithmetic's
+#                   own tests, build 5 the 128-bit multiply in the whole suite)
 #                4. ThreadSanitizer with Clang, everything but the window program
 #                5. the ARM64 cross build, everything but the window program, under qemu
 #                then builds the web page and drives it in headless Chromium
@@ -113,7 +116,7 @@ case "${1:-}" in
             check build/asan
         )
         step "software arithmetic backend, optimised build"
-        build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_BENCH=OFF
+        build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_SOFT_PORTABLE=ON -DSIMPS_BENCH=OFF
         check build/soft
         step "Clang with ThreadSanitizer, no window program"
         build build/tsan -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF

@@ -87,6 +87,7 @@ CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook ho
     outcome.result = state.Integrate(eps, hook);
     outcome.lastCount = state.LastCount();
     outcome.lastDifference = state.LastDifference();
+    outcome.work = state.Work();
     outcome.text = FormatGeneral(outcome.result);
     fields.SetText(Field::Result, outcome.text);
     return outcome;

@@ -51,6 +51,7 @@ struct CalculationOutcome {
     std::string text;              // the result as written into the result field
     std::int32_t lastCount = 0;    // subintervals of the last Simpson value
     Extended lastDifference;       // |S - S_prev| of the last pass
+    WorkCounts work;               // how the evaluations were done
 };
 
 // Runs the command on `fields`. Errors (EConvertError, the arithmetic errors,

@@ -1,5 +1,6 @@
 #include "cli/Answer.h"
 
+#include <cstdint>
 #include <new>
 
 #include "Simps/CalculateCommand.h"
@@ -36,6 +37,10 @@ std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& 
 std::string VerboseColumns(const CalculationOutcome& outcome) {
     std::string columns = "\t";
     columns.append(std::to_string(outcome.lastCount)).append("\t").append(FormatGeneral(outcome.lastDifference));
+    const WorkCounts& w = outcome.work;
+    for (const std::int64_t count : {w.fast, w.plain, w.checked, w.oneThread, w.caller})
+        columns.append("\t").append(std::to_string(count));
+    for (const std::int64_t count : w.helpers) columns.append("\t").append(std::to_string(count));
     return columns;
 }
 

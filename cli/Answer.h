@@ -24,7 +24,10 @@ std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& 
 
 // What --verbose adds after the result, in plain ASCII: a tab and the
 // subinterval count of the last Simpson value, a tab and the last difference
-// of two values in the general format.
+// of two values in the general format; then, each after a tab, the work
+// counts of the whole calculation (WorkCounts): the evaluations fast, plain
+// and checked, and the points of the pairs on one thread, by the calling
+// thread and by each helper of the parallel sums (kMaxHelpers columns).
 std::string VerboseColumns(const CalculationOutcome& outcome);
 
 // The answer to one batch input line: its text with the line feed, and

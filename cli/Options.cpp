@@ -7,6 +7,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Io.h"
+#include "engine/Simpson.h"
 #include "numeric/DecimalSeparator.h"
 
 namespace simps::cli {
@@ -96,9 +97,15 @@ constexpr OptionSpec kOptions[] = {
      "CPU that simps-cli may use, here {jobs})",
      SetJobs},
     {"verbose", 0, "", G::Output,
-     "add two tab-separated columns after the result: the number\n"
+     "add tab-separated columns after the result: the number\n"
      "of subintervals of the last Simpson value and the last\n"
-     "difference of two values (result TAB n TAB difference)",
+     "difference of two values (result TAB n TAB difference);\n"
+     "then eight counts of how F(x)/G(x) was evaluated: in the\n"
+     "fast loops, in plain code (an operand those cannot take),\n"
+     "one at a time with checks; and at the points of the pairs,\n"
+     "on one thread, by the calling thread and by each of 3\n"
+     "helpers of a parallel sum. The counts depend on the\n"
+     "machine and on what else runs; the other columns do not",
      SetVerbose},
     {"separator", 0, "CHAR", G::Output, "use CHAR as the decimal separator instead of the locale's", SetSeparator},
     {"help", 'h', "", G::Information, "print this help and end", SetHelp},
@@ -106,6 +113,7 @@ constexpr OptionSpec kOptions[] = {
 };
 
 static_assert(LineReader::kMaxLine == 4194304 && kMaxJobs == 256, "the usage text quotes both limits");
+static_assert(kMaxHelpers == 3, "the usage text says how many helpers --verbose counts");
 
 // getopt_long reports an option by its index in kOptions plus this.
 constexpr int kFirstIndex = 256;

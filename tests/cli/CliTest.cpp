@@ -185,10 +185,11 @@ TEST(Cli, DecimalSeparator) {
 }
 
 // --verbose: the result, the last subinterval count and the last difference,
-// split by tabs, in plain ASCII. For 1/x over [1, 2] with eps 1e-14 the
-// refinement ends at n = 4096, and the last difference S(2048) - S(4096) is
-// (15/16) (h^4 / 180) (D(2) - D(1)) with h = 1/2048, where D = -6/x^4 is the
-// third derivative of 1/x, up to terms in h^6 and the rounding of the sums.
+// then the work counts, split by tabs, in plain ASCII. For 1/x over [1, 2]
+// with eps 1e-14 the refinement ends at n = 4096, and the last difference
+// S(2048) - S(4096) is (15/16) (h^4 / 180) (D(2) - D(1)) with h = 1/2048,
+// where D = -6/x^4 is the third derivative of 1/x, up to terms in h^6 and the
+// rounding of the sums.
 TEST(Cli, VerboseAddsColumns) {
     ProcessResult r = Cli({"--f", "1", "--r", "1", "--eps", "1e-14", "--verbose"});
     EXPECT_EQ(r.exitCode, 0);
@@ -196,9 +197,15 @@ TEST(Cli, VerboseAddsColumns) {
     EXPECT_EQ(r.out.back(), '\n');
     for (unsigned char c : r.out) EXPECT_LT(c, 0x80) << r.out;
     const std::vector<std::string> columns = Columns(r.out.substr(0, r.out.size() - 1));
-    ASSERT_EQ(columns.size(), 3u) << r.out;
+    ASSERT_EQ(columns.size(), 11u) << r.out;
     EXPECT_EQ(columns[0], "0.69314718055995");
     EXPECT_EQ(columns[1], "4096");
+    // The passes 4, 8, ..., 4096 make n + 1 evaluations each, 8199 in all: the
+    // ends and the last point of each one at a time with checks (33), the n - 2
+    // points of the pairs (8166) in the fast loops and, below the count that
+    // takes helper threads, on one thread.
+    const std::vector<std::string> counts(columns.begin() + 3, columns.end());
+    EXPECT_EQ(counts, (std::vector<std::string>{"8166", "0", "33", "8166", "0", "0", "0", "0"}));
     const double h = 1.0 / 2048;
     const double expected = 15.0 / 16 * std::pow(h, 4) / 180 * (6.0 - 6.0 / 16);
     EXPECT_NEAR(std::strtod(columns[2].c_str(), nullptr), expected, expected * 1e-2) << columns[2];
@@ -298,9 +305,12 @@ TEST(Cli, BatchVerboseAndLastLineWithoutLineFeed) {
     std::getline(lines, second);
     std::getline(lines, third);
     const std::vector<std::string> columns = Columns(first);
-    ASSERT_EQ(columns.size(), 3u) << first;
+    ASSERT_EQ(columns.size(), 11u) << first;
     EXPECT_EQ(columns[0], "0,69");
     EXPECT_EQ(columns[1], "8");
+    // n = 4 and 8: 5 + 9 evaluations, 3 + 3 of them one at a time.
+    const std::vector<std::string> counts(columns.begin() + 3, columns.end());
+    EXPECT_EQ(counts, (std::vector<std::string>{"8", "0", "6", "8", "0", "0", "0", "0"}));
     std::string difference = columns[2];
     ASSERT_EQ(difference.find('.'), std::string::npos) << difference;
     ASSERT_NE(difference.find(','), std::string::npos) << difference;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,19 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// `text` with each line cut before its fourth tab: the work counts that
+// --verbose writes after the difference follow the cores a line was given.
+std::string WithoutWorkCounts(const std::string& text) {
+    std::string kept;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t cut = line.find('\t');
+        for (int tab = 2; tab <= 3 && cut != std::string::npos; ++tab) cut = line.find('\t', cut + 1);
+        kept += line.substr(0, cut) + "\n";
+    }
+    return kept;
+}
+
 ProcessResult Batch(const std::vector<std::string>& extra, const std::string& input) {
     std::vector<std::string> argv = {SIMPS_CLI_PATH, "--batch"};
     argv.insert(argv.end(), extra.begin(), extra.end());
@@ -93,7 +107,8 @@ TEST(Jobs, AnyNumberOfJobsGivesTheOutputOfOne) {
         EXPECT_EQ(many.out, one.out) << "--jobs " << jobs;
     }
     EXPECT_EQ(Batch({}, input).out, one.out) << "the default number of jobs";
-    EXPECT_EQ(Batch({"--jobs=2", "--verbose"}, input).out, Batch({"--jobs", "1", "--verbose"}, input).out);
+    EXPECT_EQ(WithoutWorkCounts(Batch({"--jobs=2", "--verbose"}, input).out),
+              WithoutWorkCounts(Batch({"--jobs", "1", "--verbose"}, input).out));
 }
 
 // A caller that writes one line and waits for its answer before writing the

@@ -6,6 +6,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CLI} --batch --verbos
                 RESULT_VARIABLE status)
 file(READ ${GOLDEN}/expected.txt expectedText)
 file(READ ${OUTPUT} actualText)
+# The texts: result, subinterval count and difference. The work counts that
+# --verbose writes after them follow the machine and are not compared.
+string(REGEX REPLACE "([^\t\n]*\t[^\t\n]*\t[^\t\n]*)\t[^\n]*" "\\1" actualText "${actualText}")
+file(WRITE ${OUTPUT} "${actualText}")
 # Exit status 1 when a problem is answered with an error, as some are.
 if(expectedText MATCHES "(^|\n)error: ")
   set(expectedStatus 1)
