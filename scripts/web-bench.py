@@ -152,13 +152,16 @@ def main():
         if not cli.exists():
             print(f"  {name}: no {cli}, not measured")
             continue
+        cache = pathlib.Path(build) / "CMakeCache.txt"
+        if cache.exists() and "SIMPS_SOFT_PORTABLE:BOOL=ON" in cache.read_text(errors="replace"):
+            name += " (plain multiply and divide)"
         took, text = native_seconds(cli, t, rounds)
         rows.append((name, took, text))
         if build == args.soft:
             soft_time = took
     for name, took, text in rows:
         ratio = f", {took / soft_time:.2f} x the software arithmetic" if soft_time else ""
-        print(f"  {name:30} {took:7.3f} s{ratio}   {text}")
+        print(f"  {name:45} {took:7.3f} s{ratio}   {text}")
     if len({text for _, _, text in rows}) != 1:
         print("  the texts differ!")
         sys.exit(1)
