@@ -2,6 +2,8 @@
 # ./dev.sh run   installs what is missing, builds the window program in build/run
 #                (warnings stay warnings: a newer compiler's new one does not stop
 #                it), starts it
+# ./dev.sh web   installs what is missing, builds the web page into build/web/page,
+#                serves it on 127.0.0.1 (port SIMPS_WEB_PORT, 8000 by default)
 # ./dev.sh test  installs what is missing, builds, and runs the tests five times
 #                (warnings are errors in every build):
 #                1. optimised with link-time optimisation (x87 backend, GCC),
@@ -14,6 +16,7 @@
 #                   then a quick run of every benchmark script
 #                4. ThreadSanitizer with Clang, everything but the window program
 #                5. the ARM64 cross build, everything but the window program, under qemu
+#                then builds the web page and drives it in headless Chromium
 # Any CMake generator works (CMAKE_GENERATOR=Ninja, for example).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -29,7 +32,10 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
                desktop-file-utils appstream man-db lintian dpkg-dev file
                clang libclang-rt-14-dev
                g++-aarch64-linux-gnu qemu-user
-               libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64)
+               libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64
+               chromium chromium-driver python3-selenium)
+# What building the web page needs.
+WEB_PACKAGES=(cmake python3 emscripten)
 
 install_missing() {  # install_missing PACKAGE...
     local missing=() p
@@ -72,6 +78,15 @@ step() {  # step TITLE: announces a step and the time the previous one took
 
 RELEASE=(-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 
+build_web() {  # build_web [cmake options...]: the web page into build/web/page, with emscripten
+    # Debian's emscripten runs its tools with the system's Node.js, whose
+    # modules it finds only here.
+    export NODE_PATH=/usr/share/nodejs
+    emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DSIMPS_WERROR=ON \
+        -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF "$@" >/dev/null
+    cmake --build build/web -j"$(nproc)" >/dev/null
+}
+
 case "${1:-}" in
     run)
         install_missing "${PACKAGES[@]}"
@@ -79,8 +94,15 @@ case "${1:-}" in
         cmake --build build/run -j"$(nproc)" --target simps >/dev/null
         exec build/run/app/simps
         ;;
+    web)
+        install_missing "${WEB_PACKAGES[@]}"
+        build_web -DSIMPS_WERROR=OFF -DBUILD_TESTING=OFF
+        port=${SIMPS_WEB_PORT:-8000}
+        echo "Simps in a browser: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+        exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/page
+        ;;
     test)
-        install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
         step "optimised build, link-time optimisation"
         build build/release "${RELEASE[@]}" -DBUILD_TESTING=ON -DSIMPS_BENCH=ON
         check build/release
@@ -105,10 +127,14 @@ case "${1:-}" in
         step "ARM64 cross build, no window program, tests under qemu-aarch64"
         build build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         check build/arm64
+        step "web page: the core in WebAssembly, the page in headless Chromium"
+        build_web -DBUILD_TESTING=ON
+        check build/web
+        scripts/web-bench.sh --quick
         step ""
         ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|web" >&2
         exit 2
         ;;
 esac
