@@ -104,12 +104,12 @@ case "${1:-}" in
     test)
         install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
         step "optimised build, link-time optimisation"
-        build build/release "${RELEASE[@]}" -DBUILD_TESTING=ON -DSIMPS_BENCH=ON
+        build build/release "${RELEASE[@]}" -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_BENCH=ON
         check build/release
         step "install and Debian package"
         scripts/check-install.sh build/release
         step "AddressSanitizer + UndefinedBehaviorSanitizer build"
-        build build/asan -DSIMPS_SANITIZE=ON -DSIMPS_CHECK_KERNELS=ON -DSIMPS_BENCH=OFF
+        build build/asan -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_SANITIZE=ON -DSIMPS_CHECK_KERNELS=ON -DSIMPS_BENCH=OFF
         (
             export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
             export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -117,15 +117,15 @@ case "${1:-}" in
             check build/asan
         )
         step "software arithmetic backend, optimised build"
-        build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_SOFT_PORTABLE=ON -DSIMPS_BENCH=OFF
+        build build/soft -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_SOFT_PORTABLE=ON -DSIMPS_BENCH=OFF
         check build/soft
         step "benchmark scripts: build options, quick runs"
         scripts/bench-quick.sh --x87 build/release --soft build/soft
         step "Clang with ThreadSanitizer, no window program"
-        build build/tsan -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
+        build build/tsan -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 check build/tsan
         step "ARM64 cross build, no window program, tests under qemu-aarch64"
-        build build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
+        build build/arm64 -DBUILD_TESTING=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         check build/arm64
         step "web page: the core in WebAssembly, the page in headless Chromium"
         build_web -DBUILD_TESTING=ON
