@@ -21,6 +21,29 @@ Extended Read(CalculatorFields& fields, Field field) {
 
 }  // namespace
 
+std::string_view ControlNameOf(Field field) {
+    switch (field) {
+        case Field::Eps: return "Edit4";
+        case Field::A: return "Edit2";
+        case Field::B: return "Edit3";
+        case Field::C: return "Edit1";
+        case Field::D: return "Edit6";
+        case Field::E: return "Edit7";
+        case Field::F: return "Edit8";
+        case Field::P: return "Edit9";
+        case Field::Q: return "Edit10";
+        case Field::R: return "Edit11";
+        case Field::T: return "Edit12";
+        case Field::Result: break;
+    }
+    return "Edit5";
+}
+
+std::string FieldText(std::string text, bool full) {
+    if (full) text += '\0';
+    return text;
+}
+
 Extended EpsLowerBound() { return Extended::FromBits(false, 0x3FD0, 0xB424DC35095CD80F); }
 
 std::string_view DefaultText(Field field) {

@@ -14,6 +14,10 @@ namespace simps {
 
 enum class Field { Eps, A, B, C, D, E, F, P, Q, R, T, Result };
 
+// The name of the window's control that holds `field` ("Edit4" for eps), as
+// the layout description names it; every face finds its fields by it.
+std::string_view ControlNameOf(Field field);
+
 // The field texts the command reads and writes. A text is read afresh each time
 // it is needed and a write takes effect at once.
 class CalculatorFields {
@@ -25,6 +29,12 @@ public:
     // conversion error that follows is about that field's text.
     virtual void Converting(Field /*field*/) {}
 };
+
+// The text the command is to read from a field that may hold less than was
+// put into it: a `full` field stands for a longer text. A NUL, never part of a
+// number, makes the conversion refuse it with the error of every rejected
+// text that long, instead of reading what is left of it as a number.
+std::string FieldText(std::string text, bool full);
 
 // The extended value nearest to 1e-14: the smallest eps the command uses.
 Extended EpsLowerBound();

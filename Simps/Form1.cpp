@@ -25,23 +25,10 @@ namespace {
 constexpr Field kFields[] = {Field::Eps, Field::A, Field::B, Field::C, Field::D,     Field::E,
                              Field::F,   Field::P, Field::Q, Field::R, Field::T, Field::Result};
 
-// The edit field that holds `field`.
+// The edit field that holds `field` (building the form found every one).
 TEdit* EditOf(const TForm1& form, Field field) {
-    switch (field) {
-        case Field::Eps: return form.Edit4;
-        case Field::A: return form.Edit2;
-        case Field::B: return form.Edit3;
-        case Field::C: return form.Edit1;
-        case Field::D: return form.Edit6;
-        case Field::E: return form.Edit7;
-        case Field::F: return form.Edit8;
-        case Field::P: return form.Edit9;
-        case Field::Q: return form.Edit10;
-        case Field::R: return form.Edit11;
-        case Field::T: return form.Edit12;
-        case Field::Result: break;
-    }
-    return form.Edit5;
+    const std::string_view name = ControlNameOf(field);
+    return form.findChild<TEdit*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
@@ -176,13 +163,7 @@ public:
 
     std::string Text(Field field) const override {
         const TEdit* edit = EditOf(form_, field);
-        std::string text = edit->Text();
-        // A full field may have lost what a paste brought beyond its limit:
-        // it stands for a longer text. A NUL, never part of a number, makes
-        // the conversion refuse it with the error of every rejected text that
-        // long, instead of reading what is left of it as a number.
-        if (edit->Full()) text += '\0';
-        return text;
+        return FieldText(edit->Text(), edit->Full());
     }
     void SetText(Field field, std::string_view text) override { EditOf(form_, field)->SetText(text); }
 

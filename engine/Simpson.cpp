@@ -141,12 +141,12 @@ public:
             workers_.reserve(static_cast<std::size_t>(helpers));
             for (int w = 0; w < helpers; ++w) workers_.emplace_back([this, w, controlWord] { Work(w, controlWord); });
         } catch (...) {
-            Stop();
+            StopAndJoin();
             throw;
         }
     }
 
-    ~ParallelSum() { Stop(); }  // then the jthreads join
+    ~ParallelSum() { StopAndJoin(); }
 
     ParallelSum(const ParallelSum&) = delete;
     ParallelSum& operator=(const ParallelSum&) = delete;
@@ -225,11 +225,13 @@ private:
         Extended x;
     };
 
-    // Makes every helper leave at its next block, or now if it waits for a slot.
-    void Stop() {
+    // Makes every helper leave at its next block, or now if it waits for a slot,
+    // and waits until all have left: nothing they use may go before.
+    void StopAndJoin() {
         stop_.store(true, std::memory_order_release);
         consumed_.fetch_add(kRingBlocks, std::memory_order_release);
         consumed_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
     }
 
     std::int64_t BlockPairs(std::int64_t b) const { return std::min(blockPairs_, run_.pairs - b * blockPairs_); }
@@ -280,7 +282,7 @@ private:
     const Extended start_;  // the abscissa before the first block
     std::mutex nextMutex_;
     Start next_;
-    std::vector<std::jthread> workers_;  // last: joined before anything they use goes
+    std::vector<std::thread> workers_;  // joined by StopAndJoin
 };
 
 void SumOnOneThread(const PairRun& run, const std::function<void()>& report) {
