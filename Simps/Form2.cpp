@@ -138,7 +138,7 @@ TForm2::TForm2(TCalculationTrace& trace, QWidget* parent) : QWidget(parent, Qt::
     Picture = new TPictureView;
     Picture->setObjectName(QStringLiteral("Picture"));
 
-    Table = new QTableWidget(0, static_cast<int>(plot::kTableColumns));
+    Table = new QTableWidget(0, static_cast<int>(plot::TableHeader().size()));
     Table->setObjectName(QStringLiteral("Table"));
     Table->setAccessibleName(Italian("Tabella dei raffinamenti"));
     Table->setHorizontalHeaderLabels(

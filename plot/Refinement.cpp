@@ -25,15 +25,21 @@ void RefinementRecord::Clear() {
     rows_.clear();
 }
 
-std::array<std::string, kTableColumns> TableHeader() { return {"n", "S_n", "S_n - S_(n/2)", "ratio"}; }
-
-std::array<std::string, kTableColumns> TableCells(const RefinementRow& row) {
-    return {std::to_string(row.n), FormatGeneral(row.value, kTableDigits),
-            row.difference ? FormatGeneral(*row.difference, kTableDigits) : std::string(),
-            row.ratio ? FormatGeneral(*row.ratio, kRatioDigits) : std::string()};
+std::vector<std::string> TableHeader(const TrueError& trueError) {
+    std::vector<std::string> header{"n", "S_n", "S_n - S_(n/2)", "ratio"};
+    if (trueError) header.emplace_back("S_n - I");
+    return header;
 }
 
-std::string TableLine(const std::array<std::string, kTableColumns>& cells) {
+std::vector<std::string> TableCells(const RefinementRow& row, const TrueError& trueError) {
+    std::vector<std::string> cells{std::to_string(row.n), FormatGeneral(row.value, kTableDigits),
+                                   row.difference ? FormatGeneral(*row.difference, kTableDigits) : std::string(),
+                                   row.ratio ? FormatGeneral(*row.ratio, kRatioDigits) : std::string()};
+    if (trueError) cells.push_back(trueError(row.value));
+    return cells;
+}
+
+std::string TableLine(const std::vector<std::string>& cells) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += '\t';
@@ -42,9 +48,9 @@ std::string TableLine(const std::array<std::string, kTableColumns>& cells) {
     return line + '\n';
 }
 
-std::string TableText(const std::vector<RefinementRow>& rows) {
-    std::string text = TableLine(TableHeader());
-    for (const RefinementRow& row : rows) text += TableLine(TableCells(row));
+std::string TableText(const std::vector<RefinementRow>& rows, const TrueError& trueError) {
+    std::string text = TableLine(TableHeader(trueError));
+    for (const RefinementRow& row : rows) text += TableLine(TableCells(row, trueError));
     return text;
 }
 

@@ -4,8 +4,8 @@
 // engine's observer; and the table of refinements made from them, the same
 // text on every arithmetic backend.
 
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,17 +60,20 @@ private:
 constexpr int kTableDigits = 18;
 constexpr int kRatioDigits = 6;
 
+// Where the integral I itself is known: the true error S_n - I of a value, as
+// the table writes it. Given, it adds the column "S_n - I".
+using TrueError = std::function<std::string(Extended value)>;
+
 // The header and one row's cells in the general format with the decimal
 // separator in force: n, S_n, S_n - S_(n/2), ratio (empty where the row has
-// none). Plain ASCII.
-constexpr std::size_t kTableColumns = 4;
-std::array<std::string, kTableColumns> TableHeader();
-std::array<std::string, kTableColumns> TableCells(const RefinementRow& row);
+// none), and the true error with `trueError`. Plain ASCII.
+std::vector<std::string> TableHeader(const TrueError& trueError = {});
+std::vector<std::string> TableCells(const RefinementRow& row, const TrueError& trueError = {});
 
 // One line of the text: the cells separated by tabs, ended by "\n".
-std::string TableLine(const std::array<std::string, kTableColumns>& cells);
+std::string TableLine(const std::vector<std::string>& cells);
 
 // The header line and one line per row.
-std::string TableText(const std::vector<RefinementRow>& rows);
+std::string TableText(const std::vector<RefinementRow>& rows, const TrueError& trueError = {});
 
 }  // namespace simps::plot

@@ -140,6 +140,21 @@ TEST(RefinementTable, TabSeparatedText) {
     EXPECT_EQ(plot::TableCells(run.record.rows()[1])[1], "0,693154530654530655");
     SetDecimalSeparator('.');
     EXPECT_EQ(plot::TableText({}), "n\tS_n\tS_n - S_(n/2)\tratio\n");
+
+    // Where the integral is known, a column of true errors: each row's value
+    // goes to the function that writes them.
+    std::vector<Extended> asked;
+    const plot::TrueError trueError = [&asked](Extended value) {
+        asked.push_back(value);
+        return std::to_string(asked.size());
+    };
+    EXPECT_EQ(plot::TableText(run.record.rows(), trueError),
+              "n\tS_n\tS_n - S_(n/2)\tratio\tS_n - I\n"
+              "4\t0.693253968253968254\t\t\t1\n"
+              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\t2\n");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(SameBits(run.record.rows()[0].value, asked[0]));
+    EXPECT_TRUE(SameBits(run.record.rows()[1].value, asked[1]));
 }
 
 TEST(RefinementTable, AnErrorKeepsTheRowsBeforeIt) {
