@@ -1,5 +1,6 @@
 #include "Simps/Form2.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -196,6 +197,11 @@ TForm2::TForm2(TCalculationTrace& trace, QWidget* parent) : QWidget(parent, Qt::
     connect(SaveSvgButton, &QPushButton::clicked, this, [this] { SaveSvgClick(); });
     connect(SavePngButton, &QPushButton::clicked, this, [this] { SavePngClick(); });
     Follow();
+}
+
+void TForm2::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) Follow();
 }
 
 void TForm2::Follow() {

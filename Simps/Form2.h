@@ -97,6 +97,11 @@ public:
     QString SaveSvg(const QString& path) const;
     QString SavePng(const QString& path) const;
 
+protected:
+    // A new locale: the numbers again, in its separator (the application has
+    // read it before its windows hear of the change).
+    void changeEvent(QEvent* event) override;
+
 private:
     void Follow();      // the trace changed: a new picture, the table again
     void AddRow();      // the trace has a new row

@@ -122,6 +122,17 @@ TEST_F(Form2Test, FollowsTheLastCalculation) {
     EXPECT_TRUE(desc.contains(QStringLiteral("is 0.69."))) << desc.toStdString();
     EXPECT_EQ(graph->Picture->accessibleDescription(), desc);
 
+    // A new locale's separator: the numbers are written again.
+    SetDecimalSeparator(',');
+    QEvent localeChange(QEvent::LocaleChange);
+    QApplication::sendEvent(graph, &localeChange);
+    EXPECT_EQ(Cell(*graph, 1, 1), "0,693154530654530655");
+    EXPECT_NE(graph->Svg().find("INTEGRALE = 0.69"), std::string::npos) << "the result as the main window shows it";
+    EXPECT_NE(graph->Svg().find("a = 1 \u00B7 b = 2"), std::string::npos);
+    EXPECT_NE(graph->Svg().find(">1,2<"), std::string::npos) << "an axis number";
+    SetDecimalSeparator('.');
+    QApplication::sendEvent(graph, &localeChange);
+
     Type(form.Edit4, "1e-14");
     Calcola();
     ASSERT_EQ(graph->Table->rowCount(), 11);
