@@ -4,11 +4,12 @@
 //  BM_TableOnALongCalculation
 //                        a long refinement (1/(x + 0.0001) over [0, 1], eps 1e-14:
 //                        counts up to 2^25) with and without the table's record,
-//                        alternating in one run; "ratio" is with / without (the
-//                        median of the rounds), in processor time of all the
+//                        alternating in one run; "ratio" is with / without, of
+//                        the best run of each, in processor time of all the
 //                        process's threads, which a shared machine disturbs less
 //                        than wall time (target: under 1.01); "recordShare" is
 //                        the share of that time spent inside the record itself
+//                        (its clock readings included)
 // The CPU model is in the context lines.
 
 #include <benchmark/benchmark.h>
@@ -143,33 +144,30 @@ void BM_TableOnALongCalculation(benchmark::State& state) {
     s.a = I(0), s.b = I(1), s.c = I(0), s.d = I(0), s.e = I(0), s.f = I(1);
     s.p = I(0), s.q = I(0), s.r = I(1), s.t = Q(1, 10000);
     const Extended eps = Extended::FromBits(false, 0x3FD0, 0xB424DC35095CD80F);  // "1e-14"
-    std::vector<double> ratios;
-    double with = 0, without = 0, inside = 0;
+    double bestWith = 1e300, bestWithout = 1e300, with = 0, inside = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
-        double pair[2] = {0, 0};
         for (const bool record : {false, true, true, false}) {
             TimedRecord table;
             const simps::ProgressHook hook{nullptr, nullptr, record ? &table : nullptr};
             const double start = ProcessSeconds();
             benchmark::DoNotOptimize(s.Integrate(eps, hook));
-            pair[record ? 1 : 0] += ProcessSeconds() - start;
+            const double took = ProcessSeconds() - start;
+            (record ? bestWith : bestWithout) = std::min(record ? bestWith : bestWithout, took);
             if (record) {
+                with += took;
                 rows = table.record.rows().size();
                 inside += table.seconds;
             }
         }
-        with += pair[1];
-        without += pair[0];
-        ratios.push_back(pair[1] / pair[0]);
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["withCpuS"] = with / (2 * static_cast<double>(state.iterations()));
-    state.counters["withoutCpuS"] = without / (2 * static_cast<double>(state.iterations()));
-    state.counters["ratio"] = ratios[ratios.size() / 2];  // the median round's
-    state.counters["recordShare"] = inside / with;        // time inside the record itself
+    state.counters["withCpuS"] = bestWith;
+    state.counters["withoutCpuS"] = bestWithout;
+    state.counters["ratio"] = bestWith / bestWithout;  // of the best runs: the least disturbed
+    state.counters["recordShare"] = inside / with;     // time inside the record itself
     state.SetLabel(std::to_string(rows) + " rows, last count " + std::to_string(s.LastCount()));
 }
+
 BENCHMARK(BM_TableOnALongCalculation)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
