@@ -20,7 +20,7 @@ Extended Read(const CalculatorFields& fields, Field field) { return TextToNumber
 
 Extended EpsLowerBound() { return Extended::FromBits(false, 0x3FD0, 0xB424DC35095CD80F); }
 
-CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook hook) {
+CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook hook, const InputsRead& inputsRead) {
     FillIfEmpty(fields, Field::Eps, "1e-2");
     Extended eps = Read(fields, Field::Eps);
     if (eps < EpsLowerBound()) {
@@ -38,11 +38,14 @@ CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook ho
     Extended* const coefficients[] = {&state.c, &state.d, &state.e, &state.f,
                                       &state.p, &state.q, &state.r, &state.t};
     for (int i = 0; i < 8; ++i) *coefficients[i] = Read(fields, kCoefficients[i]);
+    if (inputsRead)
+        inputsRead({eps, state.a, state.b, state.c, state.d, state.e, state.f, state.p, state.q, state.r, state.t});
 
     CalculationOutcome outcome;
     outcome.result = state.Integrate(eps, hook);
     outcome.lastCount = state.LastCount();
     outcome.lastDifference = state.LastDifference();
+    outcome.lastValue = state.LastValue();
     outcome.text = FormatGeneral(outcome.result);
     fields.SetText(Field::Result, outcome.text);
     return outcome;

@@ -106,6 +106,8 @@ struct ErrorReport {
     Decimal simpsonError;    // S - exact
     Decimal roundingShift;   // result - S: the rounding to a multiple of eps
     Decimal displayShift;    // shown - result: the 15 significant digits of the text
+    // Each of the three larger than eps / 2 (the rounding's own share):
+    bool simpsonLarge = false, roundingLarge = false, displayLarge = false;
     // Facts behind them:
     bool agreedEarly = false;       // |S - exact| > eps although |S - S_prev| < eps
     bool coarseRounding = false;    // near S/eps extended numbers are more than 1 apart

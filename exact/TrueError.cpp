@@ -101,6 +101,10 @@ ErrorReport TrueError(const Problem& problem, const Integral& integral, const Ca
     report.roundingShift = ToDecimal(result - simpson, kStatedDigits);
     report.displayShift = ToDecimal(shown - result, kStatedDigits);
 
+    const Rational half = eps / 2;
+    report.simpsonLarge = Abs(simpson - exact) > half + uncertainty;
+    report.roundingLarge = Abs(result - simpson) > half;
+    report.displayLarge = Abs(shown - result) > half;
     report.agreedEarly = Abs(simpson - exact) > eps + uncertainty;
 
     // The rounding adds 10^19 to S / eps: above 2^64 the extended numbers

@@ -118,3 +118,36 @@ TEST(ExactClosedForm, RationalValuesAreExact) {
 
 }  // namespace
 }  // namespace simps
+
+namespace simps {
+namespace {
+
+// Coefficients and limits across the extended range: far from every root,
+// roots far from the interval, both at once. Checked to 30 digits against
+// the quadrature reference.
+TEST(ExactClosedForm, ExtremeScales) {
+    const test::Texts cases[] = {
+        {"0", "0", "0", "1", "1e4000", "0", "0", "1e-4000", "1", "2"},          // 1 / (1e4000 x^3 + 1e-4000)
+        {"0", "0", "0", "1", "1", "0", "0", "1e-300", "1", "2"},                // roots near 1e-100
+        {"1", "0", "0", "0", "1e-30", "0", "0", "1", "1", "2"},                 // x^3 / (1e-30 x^3 + 1)
+        {"1e4900", "1e-4900", "3", "1", "1e-4900", "2e4900", "1e-300", "7", "1", "2"},
+        {"0", "0", "0", "1", "0", "0", "1", "1", "1e4000", "2e4000"},           // 1 / (x + 1) far out
+        {"0", "0", "0", "1", "0", "1", "0", "1", "1e-4000", "2e-4000"},         // 1 / (x^2 + 1) near 0
+        {"0", "0", "0", "1e-4940", "0", "1", "0", "4e-4951", "1", "2"},         // subnormal coefficients
+        {"0", "0", "1", "1", "1", "-3.000000000000000001", "3", "-1", "1.0001", "3"},  // near a triple root
+    };
+    for (const auto& texts : cases) {
+        const exact::Problem problem = test::Make(texts);
+        const Integral integral = Solve(problem);
+        ASSERT_EQ(integral.verdict, Verdict::Value) << texts.p << " " << texts.t;
+        EXPECT_GE(integral.digits, 30) << texts.p << " " << texts.t;
+        test::GaussLegendre rule(problem);
+        MpfrNumber reference(300);
+        ASSERT_TRUE(rule.Integrate(problem.a, problem.b, reference.x));
+        EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 30.5)
+            << texts.p << " " << texts.t << ": " << test::Show(integral.value);
+    }
+}
+
+}  // namespace
+}  // namespace simps
