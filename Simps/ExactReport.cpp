@@ -68,8 +68,8 @@ TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::In
     TrueErrorText out;
     if (integral.verdict == exact::Verdict::Diverges) {
         out.exceedsEps = true;
-        out.reason = "the integral diverges (G has a root in [a, b] at " + PolesText(integral) +
-                     "), so the result means nothing";
+        out.reasons.push_back("the integral diverges (G has a root in [a, b] at " + PolesText(integral) +
+                              "), so the result means nothing");
         return out;
     }
     if (integral.verdict != exact::Verdict::Value) return out;
@@ -90,7 +90,7 @@ TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::In
     if (!out.exceedsEps) return out;
 
     const std::string n = std::to_string(outcome.lastCount);
-    std::vector<std::string> reasons;
+    std::vector<std::string>& reasons = out.reasons;
     if (report.simpsonLarge) {
         std::string reason;
         if (report.agreedEarly) {
@@ -130,11 +130,23 @@ TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::In
                           " and showing " + std::to_string(kGeneralDigits) + " digits by " +
                           Text(report.displayShift));
     }
-    for (const std::string& reason : reasons) {
-        if (!out.reason.empty()) out.reason += "; ";
-        out.reason += reason;
-    }
     return out;
+}
+
+std::string TrueErrorText::Reason() const {
+    std::string text;
+    for (const std::string& reason : reasons) {
+        if (!text.empty()) text += "; ";
+        text += reason;
+    }
+    return text;
+}
+
+std::vector<std::string> ResultNotes(const exact::Integral& integral, const TrueErrorText& error) {
+    std::vector<std::string> lines = {ExactSummary(integral)};
+    if (!error.error.empty()) lines.push_back("True error: " + error.error + (error.exceedsEps ? " (more than eps)" : ""));
+    if (error.exceedsEps) lines.push_back("Why: " + error.Reason() + ".");
+    return lines;
 }
 
 }  // namespace simps

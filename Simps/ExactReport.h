@@ -6,6 +6,7 @@
 // format, the decimal separator in force).
 
 #include <string>
+#include <vector>
 
 #include "Simps/CalculateCommand.h"
 #include "exact/Exact.h"
@@ -37,12 +38,20 @@ std::string ExactSummary(const exact::Integral& integral);
 struct TrueErrorText {
     std::string error;      // shown value - exact value, general format ("0" when too small to tell)
     bool exceedsEps = false;
-    std::string reason;     // plain words, when exceedsEps (or the integral diverges)
+    // Plain words, when exceedsEps (or the integral diverges), one clause each.
+    std::vector<std::string> reasons;
+
+    // The reasons joined by "; ".
+    std::string Reason() const;
 };
 
 // The true error of a successful calculation and, where it exceeds eps, why.
-// For a divergent integral `error` is empty and `reason` says the result means nothing.
+// For a divergent integral `error` is empty and the reason says the result means nothing.
 TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
                                 const CalculationOutcome& outcome);
+
+// The lines to show beside a result: the exact summary, "True error: ..."
+// (with "(more than eps)"), and "Why: " and the reason.
+std::vector<std::string> ResultNotes(const exact::Integral& integral, const TrueErrorText& error);
 
 }  // namespace simps

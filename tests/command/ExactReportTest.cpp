@@ -104,7 +104,7 @@ TEST_F(ExactReport, ValueAndTrueErrorWithinEps) {
     mpfr_sub(error.x, shown.x, ln2.x, MPFR_RNDN);
     ExpectDigits(text.error, error.x);
     EXPECT_FALSE(text.exceedsEps);
-    EXPECT_TRUE(text.reason.empty());
+    EXPECT_TRUE(text.reasons.empty());
 }
 
 // The sharp peak at 0.3: the values for 4 and 8 subintervals agree, the
@@ -129,11 +129,11 @@ TEST_F(ExactReport, AnEarlyAgreementIsExplained) {
     ExpectDigits(text.error, error.x);
     EXPECT_EQ(text.error[0], '-');
     EXPECT_TRUE(text.exceedsEps);
-    EXPECT_NE(text.reason.find("the Simpson values for n = 4 and n = 8 differed by less than eps"), std::string::npos)
-        << text.reason;
-    EXPECT_NE(text.reason.find("agreed before Simpson's error was below eps"), std::string::npos) << text.reason;
-    EXPECT_NE(text.reason.find("F/G has a pole at x = 0.3 \u00B1 9.9999999637579"), std::string::npos) << text.reason;
-    EXPECT_NE(text.reason.find("closer than the last step h = 0.125"), std::string::npos) << text.reason;
+    EXPECT_NE(text.Reason().find("the Simpson values for n = 4 and n = 8 differed by less than eps"), std::string::npos)
+        << text.Reason();
+    EXPECT_NE(text.Reason().find("agreed before Simpson's error was below eps"), std::string::npos) << text.Reason();
+    EXPECT_NE(text.Reason().find("F/G has a pole at x = 0.3 \u00B1 9.9999999637579"), std::string::npos) << text.Reason();
+    EXPECT_NE(text.Reason().find("closer than the last step h = 0.125"), std::string::npos) << text.Reason();
 }
 
 // 1/x on [-1, 2] would run to the bound of 2^30 subintervals: the verdict
@@ -165,7 +165,7 @@ TEST_F(ExactReport, DivergenceIsNamedBeforeTheEngineRuns) {
     const TrueErrorText text = DescribeTrueError(inputs, integral, outcome);
     EXPECT_TRUE(text.exceedsEps);
     EXPECT_TRUE(text.error.empty());
-    EXPECT_EQ(text.reason, "the integral diverges (G has a root in [a, b] at x = 0 (multiplicity 1)), so the result means nothing");
+    EXPECT_EQ(text.Reason(), "the integral diverges (G has a root in [a, b] at x = 0 (multiplicity 1)), so the result means nothing");
 }
 
 // A calculation that ends with an error still has its exact value: the
@@ -203,9 +203,9 @@ TEST_F(ExactReport, TheShownDigitsExplainAnError) {
     mpfr_sub(error.x, shown.x, b.x, MPFR_RNDN);
     ExpectDigits(text.error, error.x);
     EXPECT_TRUE(text.exceedsEps);
-    EXPECT_NE(text.reason.find("the result shows 15 significant digits, which moved it by"), std::string::npos)
-        << text.reason;
-    EXPECT_NE(text.reason.find("its last digit is worth 1E-13, more than eps"), std::string::npos) << text.reason;
+    EXPECT_NE(text.Reason().find("the result shows 15 significant digits, which moved it by"), std::string::npos)
+        << text.Reason();
+    EXPECT_NE(text.Reason().find("its last digit is worth 1E-13, more than eps"), std::string::npos) << text.Reason();
 }
 
 }  // namespace
