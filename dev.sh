@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# ./dev.sh run   installs what is missing, builds the window program, starts it
-# ./dev.sh test  installs what is missing, builds, and runs the tests five times:
+# ./dev.sh run   installs what is missing, builds the window program in build/run
+#                (warnings stay warnings: a newer compiler's new one does not stop
+#                it), starts it
+# ./dev.sh web   installs what is missing, builds the web page into build/web/page,
+#                serves it on 127.0.0.1 (port SIMPS_WEB_PORT, 8000 by default)
+# ./dev.sh test  installs what is missing, builds, and runs the tests five times
+#                (warnings are errors in every build):
 #                1. optimised with link-time optimisation (x87 backend, GCC),
 #                   then checks what it installs and its Debian package
 #                2. AddressSanitizer + UBSan (GCC)
-#                3. the software arithmetic backend, optimised (GCC)
+#                3. the software arithmetic backend, optimised (GCC), with the
+#                   plain multiply and divide of targets without 128-bit integers
+#                   (builds 1, 2 and 4 test the others on the soft arithmetic's
+#                   own tests, build 5 the 128-bit multiply in the whole suite),
+#                   then a quick run of every benchmark script
 #                4. ThreadSanitizer with Clang, everything but the window program
 #                5. the ARM64 cross build, everything but the window program, under qemu
+#                then builds the web page and drives it in headless Chromium
 # Any CMake generator works (CMAKE_GENERATOR=Ninja, for example).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,11 +27,15 @@ PACKAGES=(build-essential cmake pkg-config librsvg2-bin
 # What the tests need besides: the Clang build, and the ARM64 cross build with
 # its libraries from Debian's arm64 packages.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
-               xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time
+               xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time procps
+               dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
                desktop-file-utils appstream man-db lintian dpkg-dev file
                clang libclang-rt-14-dev
                g++-aarch64-linux-gnu qemu-user
-               libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64)
+               libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64
+               chromium chromium-driver python3-selenium)
+# What building the web page needs.
+WEB_PACKAGES=(cmake python3 emscripten)
 
 install_missing() {  # install_missing PACKAGE...
     local missing=() p
@@ -40,7 +54,7 @@ install_missing() {  # install_missing PACKAGE...
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-configure() {  # configure DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]: warnings are errors unless an option says otherwise
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_WERROR=ON "$@" >/dev/null
 }
@@ -64,22 +78,38 @@ step() {  # step TITLE: announces a step and the time the previous one took
 
 RELEASE=(-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
 
+build_web() {  # build_web [cmake options...]: the web page into build/web/page, with emscripten
+    # Debian's emscripten runs its tools with the system's Node.js, whose
+    # modules it finds only here.
+    export NODE_PATH=/usr/share/nodejs
+    emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DSIMPS_WERROR=ON \
+        -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF "$@" >/dev/null
+    cmake --build build/web -j"$(nproc)" >/dev/null
+}
+
 case "${1:-}" in
     run)
         install_missing "${PACKAGES[@]}"
-        configure build/release "${RELEASE[@]}" -DBUILD_TESTING=OFF -DSIMPS_BENCH=OFF
-        cmake --build build/release -j"$(nproc)" --target simps >/dev/null
-        exec build/release/app/simps
+        configure build/run "${RELEASE[@]}" -DSIMPS_WERROR=OFF -DBUILD_TESTING=OFF -DSIMPS_BENCH=OFF
+        cmake --build build/run -j"$(nproc)" --target simps >/dev/null
+        exec build/run/app/simps
+        ;;
+    web)
+        install_missing "${WEB_PACKAGES[@]}"
+        build_web -DSIMPS_WERROR=OFF -DBUILD_TESTING=OFF
+        port=${SIMPS_WEB_PORT:-8000}
+        echo "Simps in a browser: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+        exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/page
         ;;
     test)
-        install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+        install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
         step "optimised build, link-time optimisation"
-        build build/release "${RELEASE[@]}" -DBUILD_TESTING=ON -DSIMPS_BENCH=ON
+        build build/release "${RELEASE[@]}" -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_BENCH=ON
         check build/release
         step "install and Debian package"
         scripts/check-install.sh build/release
         step "AddressSanitizer + UndefinedBehaviorSanitizer build"
-        build build/asan -DSIMPS_SANITIZE=ON -DSIMPS_CHECK_KERNELS=ON -DSIMPS_BENCH=OFF
+        build build/asan -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_SANITIZE=ON -DSIMPS_CHECK_KERNELS=ON -DSIMPS_BENCH=OFF
         (
             export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
             export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -87,18 +117,24 @@ case "${1:-}" in
             check build/asan
         )
         step "software arithmetic backend, optimised build"
-        build build/soft -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_BENCH=OFF
+        build build/soft -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_SOFT_PORTABLE=ON -DSIMPS_BENCH=OFF
         check build/soft
+        step "benchmark scripts: build options, quick runs"
+        scripts/bench-quick.sh --x87 build/release --soft build/soft
         step "Clang with ThreadSanitizer, no window program"
-        build build/tsan -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
+        build build/tsan -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 check build/tsan
         step "ARM64 cross build, no window program, tests under qemu-aarch64"
-        build build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
+        build build/arm64 -DBUILD_TESTING=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         check build/arm64
+        step "web page: the core in WebAssembly, the page in headless Chromium"
+        build_web -DBUILD_TESTING=ON
+        check build/web
+        scripts/web-bench.sh --quick
         step ""
         ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|web" >&2
         exit 2
         ;;
 esac

@@ -10,31 +10,75 @@ namespace {
 constexpr Field kCoefficients[] = {Field::C, Field::D, Field::E, Field::F,
                                    Field::P, Field::Q, Field::R, Field::T};
 
-void FillIfEmpty(CalculatorFields& fields, Field field, std::string_view text) {
-    if (fields.Text(field).empty()) fields.SetText(field, text);
+void FillIfEmpty(CalculatorFields& fields, Field field) {
+    if (fields.Text(field).empty()) fields.SetText(field, DefaultText(field));
 }
 
-Extended Read(const CalculatorFields& fields, Field field) { return TextToNumber(fields.Text(field)); }
+Extended Read(CalculatorFields& fields, Field field) {
+    fields.Converting(field);
+    return TextToNumber(fields.Text(field));
+}
 
 }  // namespace
 
+std::string_view ControlNameOf(Field field) {
+    switch (field) {
+        case Field::Eps: return "Edit4";
+        case Field::A: return "Edit2";
+        case Field::B: return "Edit3";
+        case Field::C: return "Edit1";
+        case Field::D: return "Edit6";
+        case Field::E: return "Edit7";
+        case Field::F: return "Edit8";
+        case Field::P: return "Edit9";
+        case Field::Q: return "Edit10";
+        case Field::R: return "Edit11";
+        case Field::T: return "Edit12";
+        case Field::Result: break;
+    }
+    return "Edit5";
+}
+
+std::string FieldText(std::string text, bool full) {
+    if (full) text += '\0';
+    return text;
+}
+
 Extended EpsLowerBound() { return Extended::FromBits(false, 0x3FD0, 0xB424DC35095CD80F); }
 
+std::string_view DefaultText(Field field) {
+    switch (field) {
+        case Field::Eps: return "1e-2";
+        case Field::A: return "1";
+        case Field::B: return "2";
+        case Field::C:
+        case Field::D:
+        case Field::E:
+        case Field::F:
+        case Field::P:
+        case Field::Q:
+        case Field::R:
+        case Field::T: return "0";
+        case Field::Result: break;
+    }
+    return "";
+}
+
 CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook hook, const InputsRead& inputsRead) {
-    FillIfEmpty(fields, Field::Eps, "1e-2");
+    FillIfEmpty(fields, Field::Eps);
     Extended eps = Read(fields, Field::Eps);
     if (eps < EpsLowerBound()) {
-        fields.SetText(Field::Eps, "1e-14");
+        fields.SetText(Field::Eps, kEpsLowerBoundText);
         eps = EpsLowerBound();
     }
 
-    FillIfEmpty(fields, Field::A, "1");
-    FillIfEmpty(fields, Field::B, "2");
+    FillIfEmpty(fields, Field::A);
+    FillIfEmpty(fields, Field::B);
     CalculationState state;
     state.a = Read(fields, Field::A);
     state.b = Read(fields, Field::B);
 
-    for (Field field : kCoefficients) FillIfEmpty(fields, field, "0");
+    for (Field field : kCoefficients) FillIfEmpty(fields, field);
     Extended* const coefficients[] = {&state.c, &state.d, &state.e, &state.f,
                                       &state.p, &state.q, &state.r, &state.t};
     for (int i = 0; i < 8; ++i) *coefficients[i] = Read(fields, kCoefficients[i]);
@@ -46,6 +90,7 @@ CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook ho
     outcome.lastCount = state.LastCount();
     outcome.lastDifference = state.LastDifference();
     outcome.lastValue = state.LastValue();
+    outcome.work = state.Work();
     outcome.text = FormatGeneral(outcome.result);
     fields.SetText(Field::Result, outcome.text);
     return outcome;

@@ -1,10 +1,13 @@
 #include "Simps/Form1.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QToolTip>
 
 #include "Simps/CalculateCommand.h"
 #include "Simps/ExactReport.h"
+#include "numeric/DecimalSeparator.h"
+#include "ui/Accessible.h"
 #include "ui/Application.h"
 #include "ui/Busy.h"
 #include "ui/MemoryReserve.h"
@@ -12,6 +15,47 @@
 namespace simps {
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr Field kFields[] = {Field::Eps, Field::A, Field::B, Field::C, Field::D,     Field::E,
+                             Field::F,   Field::P, Field::Q, Field::R, Field::T, Field::Result};
+
+// The edit field that holds `field` (building the form found every one).
+TEdit* EditOf(const TForm1& form, Field field) {
+    const std::string_view name = ControlNameOf(field);
+    return form.findChild<TEdit*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+// "a decimal comma", as a screen reader should say it.
+QString SeparatorInWords(char separator) {
+    switch (separator) {
+        case '.': return QStringLiteral("a decimal point");
+        case ',': return QStringLiteral("a decimal comma");
+        default: return QStringLiteral("the decimal separator \"") + QChar::fromLatin1(separator) + u'"';
+    }
+}
+
+// What the field of `field` takes, for a screen reader: the number's form
+// with the separator in force, and what an empty field means.
+QString FieldDescription(Field field) {
+    const char separator = DecimalSeparator();
+    const QString words = SeparatorInWords(separator);
+    if (field == Field::Result)
+        return QStringLiteral("The integral, rounded to a multiple of eps, with ") + words +
+               QStringLiteral("; written by Calcola.");
+    QString text = QStringLiteral("A number with ") + words + QStringLiteral(", such as 2") +
+                   QChar::fromLatin1(separator) + QStringLiteral("5 or 1E-3; empty means ") +
+                   Latin1(DefaultText(field));
+    if (field == Field::Eps)
+        text += QStringLiteral("; below ") + Latin1(kEpsLowerBoundText) + QStringLiteral(" it becomes ") +
+                Latin1(kEpsLowerBoundText);
+    return text + u'.';
+}
+
+}  // namespace
 
 TForm1::TForm1(QWidget* parent, const TLayoutSource& source) : TForm(parent) {
     LoadLayout(QStringLiteral("TForm1"), source);
@@ -45,6 +89,18 @@ TForm1::TForm1(QWidget* parent, const TLayoutSource& source) : TForm(parent) {
     Bind(Edit11, "Edit11");
     Bind(Label16, "Label16");
     Bind(Edit12, "Edit12");
+    DescribeFields();
+}
+
+void TForm1::DescribeFields() {
+    for (Field field : kFields) EditOf(*this, field)->setAccessibleDescription(FieldDescription(field));
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    TForm::changeEvent(event);
+    // The application reads the separator again before its windows hear of a
+    // new locale.
+    if (event->type() == QEvent::LocaleChange) DescribeFields();
 }
 
 TForm::THandler TForm1::MethodAddress(const QString& name) {
@@ -63,36 +119,12 @@ public:
     explicit FormFields(TForm1& form) : form_(form) {}
 
     std::string Text(Field field) const override {
-        const TEdit* edit = Edit(field);
-        std::string text = edit->Text();
-        // A full field may have lost what a paste brought beyond its limit:
-        // it stands for a longer text. A NUL, never part of a number, makes
-        // the conversion refuse it with the error of every rejected text that
-        // long, instead of reading what is left of it as a number.
-        if (edit->Full()) text += '\0';
-        return text;
+        const TEdit* edit = EditOf(form_, field);
+        return FieldText(edit->Text(), edit->Full());
     }
-    void SetText(Field field, std::string_view text) override { Edit(field)->SetText(text); }
+    void SetText(Field field, std::string_view text) override { EditOf(form_, field)->SetText(text); }
 
 private:
-    TEdit* Edit(Field field) const {
-        switch (field) {
-            case Field::Eps: return form_.Edit4;
-            case Field::A: return form_.Edit2;
-            case Field::B: return form_.Edit3;
-            case Field::C: return form_.Edit1;
-            case Field::D: return form_.Edit6;
-            case Field::E: return form_.Edit7;
-            case Field::F: return form_.Edit8;
-            case Field::P: return form_.Edit9;
-            case Field::Q: return form_.Edit10;
-            case Field::R: return form_.Edit11;
-            case Field::T: return form_.Edit12;
-            case Field::Result: break;
-        }
-        return form_.Edit5;
-    }
-
     TForm1& form_;
 };
 
@@ -145,6 +177,7 @@ struct Progress {
             self->warned = true;
             QToolTip::showText(self->result->mapToGlobal(QPoint(0, self->result->height())), self->warning,
                                self->result);
+            Announce(*self->result->window(), self->warning);  // and a screen reader says it
         }
         return self->busy->Continue();
     }
@@ -160,7 +193,7 @@ struct Progress {
 
 void TForm1::Button2Click(QObject*) {
     if (TBusyScope::Active()) return;  // never entered twice
-    TBusyScope busy;
+    TBusyScope busy({Button1});  // "ESCI" ends the program even now
     FormFields formFields(*this);
     MemoryCheckedFields fields(formFields);
     Progress progress{&busy, Edit5, {}, {}};
@@ -180,6 +213,8 @@ void TForm1::Button2Click(QObject*) {
     std::vector<std::string> lines = ResultNotes(integral, DescribeTrueError(inputs, integral, outcome));
     lines.insert(lines.begin(), DescribeOutcome(outcome));
     Edit5->setToolTip(Wrapped(lines));
+    // A screen reader says the result where the user is; an error is said by its box.
+    Announce(*this, Edit5->accessibleName() + QStringLiteral(": ") + Edit5->text());
 }
 
 }  // namespace simps

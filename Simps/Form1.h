@@ -53,6 +53,12 @@ public:
 
 protected:
     THandler MethodAddress(const QString& name) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Gives every edit field the accessible description of what it takes, in
+    // the decimal separator in force.
+    void DescribeFields();
 };
 
 // The main window while it lives.

@@ -10,17 +10,39 @@
 
 namespace simps::cli {
 
+// Why a calculation gave no result: the message with its full stop, and for a
+// conversion error the field whose text was refused.
+struct Failure {
+    std::string message;
+    std::optional<Field> field;
+};
+
 // Runs the calculate command on `fields`. Returns the output line without its
-// line feed: the result, and with `verbose` a tab and the outcome's description.
-// On an error returns nothing and sets `error` to the message with its full stop.
-std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, std::string& error,
-                                     ProgressHook hook = {});
+// line feed: the result, and with `verbose` the VerboseColumns. On an error
+// returns nothing and fills `failure`.
+std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& failure, ProgressHook hook = {});
 
-// The output line for a batch input line, with its line feed: the result, or
-// "error: " and the message.
-std::string BatchAnswer(std::string_view line, bool verbose, ProgressHook hook = {});
+// What --verbose adds after the result, in plain ASCII: a tab and the
+// subinterval count of the last Simpson value, a tab and the last difference
+// of two values in the general format; then, each after a tab, the work
+// counts of the whole calculation (WorkCounts): the evaluations fast, plain
+// and checked, and the points of the pairs on one thread, by the calling
+// thread and by each helper of the parallel sums (kMaxHelpers columns).
+std::string VerboseColumns(const CalculationOutcome& outcome);
 
-// The output line for an input line longer than LineReader::kMaxLine bytes.
-std::string TooLongAnswer();
+// The answer to one batch input line: its text with the line feed, and
+// whether it reports an error.
+struct Reply {
+    std::string text;
+    bool failed = false;
+};
+
+// The answer to a batch input line (without its line feed): the result, or
+// "error: " and the message; an empty line, or one that begins with '#', is
+// answered with itself (a trailing carriage return dropped in every case).
+Reply BatchAnswer(std::string_view line, bool verbose, ProgressHook hook = {});
+
+// The answer to an input line longer than LineReader::kMaxLine bytes.
+Reply TooLongAnswer();
 
 }  // namespace simps::cli

@@ -18,6 +18,7 @@
 #include "cli/Answer.h"
 #include "cli/Io.h"
 #include "engine/CoreBudget.h"
+#include "engine/Cpus.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
 
@@ -34,6 +35,7 @@ struct Pending {
     bool tooLong = false;
     bool done = false;
     std::string answer;
+    bool failed = false;  // the answer reports an error
 };
 
 // The main thread reads lines into a bounded window; job threads take them in
@@ -55,7 +57,7 @@ private:
     void Read();
     void Work();
     void Write();
-    std::string Answer(const Pending& item, ProgressHook hook) const;
+    Reply Answer(const Pending& item, ProgressHook hook) const;
 
     // Under mutex_.
     bool FlushDue() const { return readerWaiting_ || inputEnded_ || terminal_; }
@@ -85,6 +87,7 @@ private:
     bool readerWaiting_ = false;  // the reader waits for input
     bool spaceWanted_ = false;    // the reader waits for room
     bool unflushed_ = false;      // the writer holds output not yet written out
+    bool anyFailed_ = false;      // some line was answered with an error
     int readError_ = 0;
 
     std::stop_source stop_;  // requested when the output fails: everything ends
@@ -109,7 +112,7 @@ int Pipeline::Run() {
     const bool written = out_.Close();
     if (readError_ != 0) ReportSystemError("cannot read standard input", readError_);
     if (!written) ReportSystemError("cannot write standard output", out_.error());
-    return readError_ == 0 && written ? 0 : 1;
+    return readError_ == 0 && written && !anyFailed_ ? 0 : 1;
 }
 
 void Pipeline::Read() {
@@ -156,12 +159,12 @@ void Pipeline::Read() {
     finished_.notify_one();
 }
 
-std::string Pipeline::Answer(const Pending& item, ProgressHook hook) const {
+Reply Pipeline::Answer(const Pending& item, ProgressHook hook) const {
     try {
         if (item.tooLong) return TooLongAnswer();
         return BatchAnswer(item.line, options_.verbose, hook);
     } catch (const std::bad_alloc&) {
-        return "error: " + OutOfMemoryError().Message() + ".\n";
+        return {"error: " + OutOfMemoryError().Message() + ".\n", true};
     }
 }
 
@@ -183,7 +186,7 @@ void Pipeline::Work() {
             if (stop.stop_requested() || taken_ == window_.size()) return;
             item = &window_[taken_++];  // stays put: the writer removes only finished lines
         }
-        std::string answer;
+        Reply answer;
         {
             CoreLease lease(1);
             answer = Answer(*item, hook);
@@ -191,9 +194,10 @@ void Pipeline::Work() {
         bool wake;
         {
             std::lock_guard lock(mutex_);
-            bytes_ = bytes_ - item->line.size() + answer.size();
+            bytes_ = bytes_ - item->line.size() + answer.text.size();
             std::string().swap(item->line);
-            item->answer = std::move(answer);
+            item->answer = std::move(answer.text);
+            item->failed = answer.failed;
             item->done = true;
             ++done_;
             wake = WriterHasWork();
@@ -212,6 +216,7 @@ void Pipeline::Write() {
         while (!window_.empty() && window_.front().done) {
             text += window_.front().answer;
             bytes_ -= window_.front().answer.size();
+            anyFailed_ = anyFailed_ || window_.front().failed;
             window_.pop_front();
             --taken_;
             --done_;
@@ -236,7 +241,7 @@ void Pipeline::Write() {
 }  // namespace
 
 int DefaultJobs() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxJobs);
+    return std::min(UsableCpus(), kMaxJobs);
 }
 
 int RunBatch(const BatchOptions& options) {

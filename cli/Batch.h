@@ -6,7 +6,7 @@ namespace simps::cli {
 
 constexpr int kMaxJobs = 256;
 
-// The number of cores, at least 1 and at most kMaxJobs.
+// The number of CPUs the process may use (UsableCpus), at most kMaxJobs.
 int DefaultJobs();
 
 struct BatchOptions {
@@ -18,8 +18,9 @@ struct BatchOptions {
 // output. An answer is written as soon as it and every answer before it are
 // done; the output is flushed whenever the reader waits for more input, and
 // after every line on a terminal. Returns the exit code: 0 when the input was
-// read to its end and every answer written, 1 after a read or write failure,
-// which is reported on standard error.
+// read to its end and every answer written, none of them an error; 1 when a
+// line was answered with an error (once every answer is written), or after a
+// read or write failure, which is reported on standard error.
 int RunBatch(const BatchOptions& options);
 
 }  // namespace simps::cli

@@ -50,10 +50,18 @@ void GuardStandardDescriptors() {
 
 bool StartedClosed(int fd) { return fd >= 0 && fd < 3 && g_startedClosed[fd]; }
 
+void WriteStandardError(std::string_view text) {
+    if (!StartedClosed(2)) WriteAll(2, text.data(), text.size());
+}
+
+void ReportMessage(std::string_view message) {
+    std::string text = "simps-cli: ";
+    text.append(message).append("\n");
+    WriteStandardError(text);
+}
+
 void ReportSystemError(std::string_view what, int error) {
-    std::string message = "simps-cli: ";
-    message.append(what).append(": ").append(std::strerror(error)).append("\n");
-    if (!StartedClosed(2)) WriteAll(2, message.data(), message.size());
+    ReportMessage(std::string(what) + ": " + std::strerror(error));
 }
 
 Output::Output(int fd) : fd_(fd), startedClosed_(StartedClosed(fd)) {}

@@ -19,6 +19,12 @@ void GuardStandardDescriptors();
 // True when GuardStandardDescriptors found `fd` (0, 1 or 2) closed.
 bool StartedClosed(int fd);
 
+// `text` on standard error as it is; nothing when standard error started closed.
+void WriteStandardError(std::string_view text);
+
+// "simps-cli: ", `message` and a line feed on standard error.
+void ReportMessage(std::string_view message);
+
 // "simps-cli: <what>: <strerror(error)>" and a line feed on standard error.
 void ReportSystemError(std::string_view what, int error);
 

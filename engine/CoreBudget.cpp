@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
+
+#include "engine/Cpus.h"
 
 namespace simps {
 
 namespace {
 
 std::atomic<int>& Free() {
-    static std::atomic<int> free{std::max(1, static_cast<int>(std::thread::hardware_concurrency()))};
+    static std::atomic<int> free{UsableCpus()};
     return free;
 }
 

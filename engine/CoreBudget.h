@@ -1,5 +1,6 @@
 #pragma once
-// The process's cores, shared by everything that calculates at once.
+// The process's cores (the CPUs it may use, UsableCpus), shared by everything
+// that calculates at once.
 //
 // A thread that runs a calculation of its own (a batch job, say) holds a lease
 // of one core while it runs; a calculation that wants helper threads borrows

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/CoreBudget.h"
+#include "engine/Cpus.h"
 #include "engine/Stretch.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
@@ -54,10 +55,6 @@ constexpr int kRingBlocks = 8;
 // about as much as they save: bench_Simpson --threads-table put the crossing
 // between 2^16 and 2^17 points on this 2-core machine.
 constexpr std::int64_t kParallelMinPairs = kStretchPairs;
-// Every thread steps the abscissa over every point and the caller adds every
-// value up, so beyond a few helpers those chains, not the evaluations, bound
-// the sum; more helpers would only take cores from other jobs.
-constexpr int kMaxHelpers = 3;
 
 #if SIMPS_CHECK_KERNELS
 constexpr bool kCheckKernels = true;
@@ -77,7 +74,8 @@ void CheckAgainstCheckedLoop(const Coefficients& k, Extended h, Extended x, Exte
     std::abort();
 }
 
-// One Simpson value's interior pairs, on the calling thread.
+// One Simpson value's interior pairs, on the calling thread, and where their
+// work is counted (only the calling thread writes the counts).
 struct PairRun {
     const Coefficients& k;
     const Stretches& stretches;
@@ -85,7 +83,14 @@ struct PairRun {
     Extended& x;
     Extended& sum;
     std::int64_t pairs;
+    WorkCounts& work;
+    std::int64_t& unchecked;  // work.fast or work.plain, as the stretches run
 };
+
+// How many of `points` points (0 based) fall to `share`.
+std::int64_t PointsOf(std::int64_t points, Share share) {
+    return points > share.index ? (points - 1 - share.index) / share.count + 1 : 0;
+}
 
 void SumOnOneThread(const PairRun& run, const std::function<void()>& report);
 
@@ -136,12 +141,12 @@ public:
             workers_.reserve(static_cast<std::size_t>(helpers));
             for (int w = 0; w < helpers; ++w) workers_.emplace_back([this, w, controlWord] { Work(w, controlWord); });
         } catch (...) {
-            Stop();
+            StopAndJoin();
             throw;
         }
     }
 
-    ~ParallelSum() { Stop(); }  // then the jthreads join
+    ~ParallelSum() { StopAndJoin(); }
 
     ParallelSum(const ParallelSum&) = delete;
     ParallelSum& operator=(const ParallelSum&) = delete;
@@ -167,13 +172,20 @@ public:
             const std::int64_t pairs = BlockPairs(b);
             const Extended startX = run_.x, startSum = run_.sum;
             fpu::ClearFlags();
-            if (delivered)
+            if (delivered) {
                 run_.stretches.Sum(run_.x, run_.sum, 2 * pairs, own, Slot(b));
-            else
+                run_.work.caller += PointsOf(2 * pairs, own);
+                for (int w = 0; w < threads_ - 1; ++w)
+                    run_.work.helpers[w] += PointsOf(2 * pairs, Share{w, threads_});
+            } else {
                 run_.stretches.Pairs(run_.x, run_.sum, pairs);
+                run_.work.caller += 2 * pairs;
+            }
+            run_.unchecked += 2 * pairs;
             const auto faults = static_cast<std::uint16_t>(FaultFlagsAfter(run_.sum) | helperFaults);
             if (faults != 0) [[unlikely]] {
                 RaiseFirstFault(faults, [&] {
+                    run_.work.replayed += 2 * pairs;
                     Extended x = startX, sum = startSum;
                     engine::CheckedPairs(run_.k, run_.h, x, sum, pairs);
                 });
@@ -190,6 +202,7 @@ public:
             for (int w = 0; w < threads_ - 1; ++w) {
                 if (helpers_[static_cast<std::size_t>(w)].wanted.load() == b + 1) {
                     consumed_.notify_all();
+                    ++run_.work.wakeUps;
                     break;
                 }
             }
@@ -212,11 +225,13 @@ private:
         Extended x;
     };
 
-    // Makes every helper leave at its next block, or now if it waits for a slot.
-    void Stop() {
+    // Makes every helper leave at its next block, or now if it waits for a slot,
+    // and waits until all have left: nothing they use may go before.
+    void StopAndJoin() {
         stop_.store(true, std::memory_order_release);
         consumed_.fetch_add(kRingBlocks, std::memory_order_release);
         consumed_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
     }
 
     std::int64_t BlockPairs(std::int64_t b) const { return std::min(blockPairs_, run_.pairs - b * blockPairs_); }
@@ -267,19 +282,22 @@ private:
     const Extended start_;  // the abscissa before the first block
     std::mutex nextMutex_;
     Start next_;
-    std::vector<std::jthread> workers_;  // last: joined before anything they use goes
+    std::vector<std::thread> workers_;  // joined by StopAndJoin
 };
 
 void SumOnOneThread(const PairRun& run, const std::function<void()>& report) {
     for (std::int64_t left = run.pairs; left > 0;) {
         const std::int64_t count = std::min(left, kStretchPairs);
         const Extended startX = run.x, startSum = run.sum;
+        run.unchecked += 2 * count;
+        run.work.oneThread += 2 * count;
         RunChecked(
             [&] {
                 run.stretches.Pairs(run.x, run.sum, count);
                 return run.sum;
             },
             [&] {
+                run.work.replayed += 2 * count;
                 Extended x = startX, sum = startSum;
                 engine::CheckedPairs(run.k, run.h, x, sum, count);
             });
@@ -296,6 +314,7 @@ void SumOnOneThread(const PairRun& run, const std::function<void()>& report) {
 CalculationState::CalculationState() : plan_{kParallelMinPairs, kBlockPairs, -1, false} {}
 
 Extended CalculationState::Integrand(Extended x) {
+    ++work_.checked;
     fpu::ClearFlags();
     return CheckedIntegrand({c, d, e, f, p, q, r, t}, x);
 }
@@ -309,6 +328,7 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
     const Coefficients k{c, d, e, f, p, q, r, t};
 
     fpu::ClearFlags();
+    work_.checked += 2;
     const Extended atA = CheckedIntegrand(k, a);
     const Extended atB = CheckedIntegrand(k, b);
     Extended sum = CheckedAdd(atA, atB);
@@ -320,17 +340,17 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
     const std::int64_t pairs = interior > 0 ? interior / 2 : 0;
     if (pairs > 0) {
         const Stretches stretches(k, h);
-        const PairRun run{k, stretches, h, x, sum, pairs};
+        const PairRun run{k, stretches, h, x, sum, pairs, work_, stretches.Fast() ? work_.fast : work_.plain};
         const std::function<void()> report = [this, n] { Report(n); };
         bool done = false;
         if (pairs >= plan_.minPairs) {
             // The calling thread counts as one core: it takes a lease of its own
             // unless it holds one already (a batch job), then borrows helpers.
-            const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+            const int cores = UsableCpus();
             CoreLease self(CoreLease::HeldByThisThread() > 0 ? 0 : 1);
             const int wanted = plan_.helpers >= 0 ? plan_.helpers : std::min(cores - 1, kMaxHelpers);
             CoreLease helpers(plan_.helpers >= 0 ? 0 : wanted);
-            const int count = plan_.helpers >= 0 ? plan_.helpers : helpers.count();
+            const int count = std::min(plan_.helpers >= 0 ? plan_.helpers : helpers.count(), kMaxHelpers);
             if (count > 0) {
                 std::unique_ptr<ParallelSum> parallel;
                 try {
@@ -349,6 +369,7 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
 
     fpu::ClearFlags();
     if (interior > 0 && interior % 2 == 1) {  // the last point, i = n - 1, odd
+        ++work_.checked;
         x = CheckedAdd(x, h);
         sum = CheckedAdd(CheckedMul(CheckedIntegrand(k, x), engine::WeightOdd()), sum);
     }
@@ -362,6 +383,7 @@ Extended CalculationState::Integrate(Extended eps, ProgressHook hook) {
         ~HookScope() { state.hook_ = {}; }
     } scope{*this};
     hook_ = hook;
+    work_ = {};
 
     std::int32_t n = kFirstCount;
     Report(n);

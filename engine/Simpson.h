@@ -22,6 +22,12 @@ struct ProgressHook {
 // The largest subinterval count the refinement computes (2^30).
 constexpr std::int32_t kMaxSubintervals = std::int32_t{1} << 30;
 
+// The most helper threads a Simpson value uses. Every thread steps the
+// abscissa over every point and the caller adds every value up, so beyond a
+// few helpers those chains, not the evaluations, bound the sum; more helpers
+// would only take cores from other jobs.
+constexpr int kMaxHelpers = 3;
+
 // How a Simpson value shares its work among threads. The additions of the sum
 // and the steps of the abscissa keep their one order on the calling thread;
 // helper threads evaluate F(x)/G(x) for blocks of points ahead of it (each
@@ -31,11 +37,35 @@ struct ParallelPlan {
     std::int64_t minPairs;
     // Pairs of points handed between the threads at once; divides 2^16.
     std::int64_t blockPairs;
-    // Helper threads to use; negative: as many as CoreLease grants (CoreBudget.h).
+    // Helper threads to use, at most kMaxHelpers; negative: as many as
+    // CoreLease grants (CoreBudget.h).
     int helpers;
     // False: the calling thread works a block alone when the helpers have not
     // delivered it yet. True (for tests): it waits for them.
     bool waitForHelpers;
+};
+
+// How the integrand evaluations of the Simpson values were done: which loops
+// and which threads carried them. Nothing here changes a result; it tells a
+// user why a calculation took the time it took, and tests that each path does
+// its share. Counted once per stretch or block of points, never per point.
+struct WorkCounts {
+    // By the code that computed them. A finished Simpson value for n
+    // subintervals adds n + 1 to fast + plain + checked.
+    std::int64_t fast = 0;      // unchecked stretches in the backend's fast loops
+    std::int64_t plain = 0;     // unchecked stretches in plain code, for operands the fast loops cannot take
+    std::int64_t checked = 0;   // one at a time with checked operations: the ends, the last point, Integrand()
+    std::int64_t replayed = 0;  // repeated by the checked replay of a stretch or block that faulted
+
+    // The points of the interior pairs (n - 2 per Simpson value) by the thread
+    // that evaluated them.
+    std::int64_t oneThread = 0;             // sums on the calling thread alone
+    std::int64_t caller = 0;                // the calling thread's part of the parallel sums
+    std::int64_t helpers[kMaxHelpers] = {};  // each helper's values that the calling thread took
+
+    // How often the calling thread of a parallel sum woke helpers waiting for
+    // room in the ring.
+    std::int64_t wakeUps = 0;
 };
 
 class CalculationState {
@@ -67,6 +97,10 @@ public:
     Extended LastDifference() const { return lastDifference_; }
     Extended LastValue() const { return lastValue_; }
 
+    // The work of every Simpson value since the last Integrate began (or since
+    // construction), the one that raised an error included.
+    const WorkCounts& Work() const { return work_; }
+
 private:
     friend struct CalculationStateTesting;  // tests lower the bound of the refinement
 
@@ -80,6 +114,7 @@ private:
     ProgressHook hook_{};
     std::int32_t maxSubintervals_ = kMaxSubintervals;
     ParallelPlan plan_;
+    WorkCounts work_;
 };
 
 }  // namespace simps

@@ -88,6 +88,10 @@ class Stretches {
 public:
     Stretches(const Coefficients& k, Extended h);
 
+    // Whether these stretches run the backend's fast loops; false where an
+    // operand is one those loops cannot take and plain code does the work.
+    bool Fast() const;
+
     // The same operations as CheckedPairs, with no test between them.
     void Pairs(Extended& x, Extended& sum, std::int64_t pairs) const;
 

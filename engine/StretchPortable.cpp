@@ -43,6 +43,8 @@ void CheckedPairs(const Coefficients& k, Extended h, Extended& x, Extended& sum,
 
 Stretches::Stretches(const Coefficients& k, Extended h) : k_(k), h_(h), backend_{} {}
 
+bool Stretches::Fast() const { return true; }  // every operand takes the one loop
+
 void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
     FlagBatch ar;
     PairsIn(ar, k_, h_, x, sum, pairs);

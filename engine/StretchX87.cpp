@@ -476,6 +476,8 @@ Stretches::Stretches(const Coefficients& k, Extended h) : k_(k), h_(h) {
         if (chosen == kKernels[i]) kernel_ = (chosen == KernelDoubles) ? kAllDoubles : i;
 }
 
+bool Stretches::Fast() const { return kernel_ != kWhole; }
+
 void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
     long double xs = ToX87(x), s = ToX87(sum);
     if (kernel_ != kWhole) {

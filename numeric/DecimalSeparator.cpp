@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 namespace simps {
@@ -35,13 +34,16 @@ void SetDecimalSeparator(char separator) {
     g_separator.store(IsSeparatorByte(separator) ? separator : '.', std::memory_order_relaxed);
 }
 
+char SeparatorOfSetting(std::string_view setting) {
+    return setting.size() == 1 && IsSeparatorByte(setting[0]) ? setting[0] : '.';
+}
+
 char SeparatorOfLocale(const char* name) {
     if (name == nullptr || *name == '\0') return '.';
     locale_t loc = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
     if (loc == static_cast<locale_t>(0)) return '.';
     const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-    char result = '.';
-    if (radix != nullptr && std::strlen(radix) == 1 && IsSeparatorByte(radix[0])) result = radix[0];
+    const char result = radix != nullptr ? SeparatorOfSetting(radix) : '.';
     freelocale(loc);
     return result;
 }

@@ -5,6 +5,8 @@
 // byte. Held atomically: a settings change may replace it while another thread
 // converts; each conversion reads it once.
 
+#include <string_view>
+
 namespace simps {
 
 // Whether `c` can serve as the separator: a printable ASCII byte that cannot be
@@ -23,6 +25,11 @@ void SetDecimalSeparator(char separator);
 // locale, a failing query, or a separator that is not exactly one byte that
 // IsSeparatorByte accepts gives ".".
 void ReadSeparatorSetting();
+
+// The separator that a locale's setting `setting` (its decimal text) gives:
+// that byte when the setting is exactly one byte that IsSeparatorByte
+// accepts, else ".".
+char SeparatorOfSetting(std::string_view setting);
 
 // The one-byte rule (and IsSeparatorByte) applied to the radix text of the locale `name`; for tests.
 char SeparatorOfLocale(const char* name);

@@ -73,7 +73,11 @@ void ResetFpu() {
 void RaiseFpuFault(std::uint16_t flags) {
     FaultRecord fault{};
     fault.code = fpu::FaultCode(flags);
+#if defined(__EMSCRIPTEN__)
+    fault.address = 0;  // WebAssembly's code has no addresses to give
+#else
     fault.address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+#endif
     ResetFpu();
     ErrorFromFault(fault)->Raise();
     __builtin_unreachable();  // Raise always throws

@@ -157,6 +157,10 @@ SIMPS_SOFT_INLINE void ShiftRightIntoExtra(std::uint64_t& sig, std::uint64_t& si
     }
 }
 
+// SIMPS_SOFT_PORTABLE (the CMake option of that name) takes the plain C++
+// branches of the two helpers below where the faster ones exist, so that an
+// x86-64 build tests what a compiler without 128-bit integers runs.
+
 // a * b as hi:lo.
 SIMPS_SOFT_INLINE void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
 #if defined(__SIZEOF_INT128__) && !defined(SIMPS_SOFT_PORTABLE)

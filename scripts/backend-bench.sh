@@ -7,26 +7,36 @@
 # long double loop, and their ratios (best of the runs). Then times the
 # non-converging input to its bound on the software backend.
 #
-#   scripts/backend-bench.sh [rounds]     (default 3)
+#   scripts/backend-bench.sh [--quick] [rounds] [x87 build dir] [software build dir]
+#                            (default 3 build/release build/soft-bench)
+# --quick: one round, each benchmark for a hundredth of a second, and a problem
+# that converges at once instead of the non-converging one, to check that the
+# script works. The build folders get benchmarks switched on and their
+# bench_Simpson and simps-cli built (scripts/build-targets.sh); a new software
+# one is configured without link-time optimisation and the window program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds=${1:-3}
+rounds=3 quick=0
+if [ "${1:-}" = --quick ]; then rounds=1 quick=1; shift; fi
+rounds=${1:-$rounds}
+x87=${2:-build/release}
+soft=${3:-build/soft-bench}
 
-configure() {  # configure DIR [cmake options...]
-    local dir=$1; shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$dir" -j"$(nproc)" --target bench_Simpson simps-cli -- --no-print-directory >/dev/null
-}
-configure build/release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
-configure build/soft-bench -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_BENCH=ON -DSIMPS_GUI=OFF
+scripts/build-targets.sh "$x87" -DSIMPS_BENCH=ON bench_Simpson simps-cli
+scripts/build-targets.sh "$soft" --new -DSIMPS_SOFT_EXTENDED=ON --new -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF \
+    --new -DSIMPS_GUI=OFF -DSIMPS_BENCH=ON bench_Simpson simps-cli
+grep -Eqix 'SIMPS_SOFT_EXTENDED:BOOL=(on|1|true|yes|y)' "$soft/CMakeCache.txt" ||
+    { echo "$soft is not a build of the software backend (-DSIMPS_SOFT_EXTENDED=ON)" >&2; exit 1; }
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 filter='BM_EngineOneThread/.*/20/|BM_Plain/.*/20/'
+options=()
+if ((quick)); then options=(--benchmark_min_time=0.01); fi
 for ((i = 1; i <= rounds; ++i)); do
-    for backend in release soft-bench; do
-        "build/$backend/bench/bench_Simpson" --benchmark_filter="$filter" --benchmark_format=json \
-            --benchmark_out="$out/$backend-$i.json" --benchmark_out_format=json >/dev/null 2>&1
+    for backend in x87 soft; do
+        "${!backend}/bench/bench_Simpson" --benchmark_filter="$filter" --benchmark_format=json \
+            --benchmark_out="$out/$backend-$i.json" --benchmark_out_format=json "${options[@]}" >/dev/null 2>&1
     done
 done
 
@@ -34,7 +44,7 @@ python3 - "$out" <<'PY'
 import glob, json, os, sys
 best = {}
 for path in glob.glob(os.path.join(sys.argv[1], "*.json")):
-    backend = "x87" if os.path.basename(path).startswith("release") else "soft"
+    backend = "x87" if os.path.basename(path).startswith("x87") else "soft"
     text = open(path).read()
     if not text.strip():
         continue
@@ -57,8 +67,16 @@ print("ns per integrand evaluation, one thread, best of the runs")
 PY
 
 echo
-echo "non-converging input to its bound, software backend:"
+if ((quick)); then
+    echo "1/x over [1, 2], eps 1e-14, software backend:"
+    problem=(--f 1 --r 1 --a 1 --b 2 --eps 1e-14)
+else
+    echo "non-converging input to its bound, software backend:"
+    problem=(--f 1 --r 1 --a -1 --b 2 --eps 1e-14)
+fi
 start=$(date +%s.%N)
-build/soft-bench/cli/simps-cli --f 1 --r 1 --a -1 --b 2 --eps 1e-14 || true
+status=0
+"$soft/cli/simps-cli" "${problem[@]}" || status=$?
 end=$(date +%s.%N)
+((status <= 1)) || { echo "simps-cli ended with exit code $status" >&2; exit 1; }
 python3 -c "print(f'{$end - $start:.1f} s')"

@@ -4,19 +4,23 @@
 # the same machine load). Prints each mode's median and the speed-up; checks
 # that both modes print the same bytes. The machine should be otherwise idle:
 # on a busy one the speed-up measures the load, not simps-cli.
-# Usage: scripts/cli-batch-bench.sh [build dir] [rounds]   (default build/release, 5)
+# Usage: scripts/cli-batch-bench.sh [--quick] [build dir] [rounds]   (default build/release, 5)
+# --quick: 2000 problems, one round, to check that the script works.
+# Builds simps-cli in the build folder first (scripts/build-targets.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+lines=10000 rounds=5
+if [ "${1:-}" = --quick ]; then lines=2000 rounds=1; shift; fi
 build=${1:-build/release}
-rounds=${2:-5}
+rounds=${2:-$rounds}
 cli=$build/cli/simps-cli
-[ -x "$cli" ] || { echo "no $cli: build first (./dev.sh test or cmake --build $build)" >&2; exit 1; }
+scripts/build-targets.sh "$build" simps-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Rational functions without a pole on their interval, varied coefficients and limits.
-awk 'BEGIN {
+awk -v lines="$lines" 'BEGIN {
   srand(20261215);
-  for (i = 0; i < 10000; ++i) {
+  for (i = 0; i < lines; ++i) {
     c = int(rand() * 5) - 2; d = int(rand() * 7) - 3; e = int(rand() * 9) - 4; f = 1 + int(rand() * 9);
     p = 0; q = int(rand() * 3); r = 1 + int(rand() * 4); t = 1 + int(rand() * 5);
     a = int(rand() * 3); b = a + 1 + int(rand() * 4);
@@ -41,10 +45,10 @@ for ((i = 0; i < rounds; ++i)); do
 done
 cmp -s "$work/out1" "$work/out2" || { echo "--jobs 1 and --jobs 2 print different output" >&2; exit 1; }
 awk -v a="$(median 1 < "$work/t1")" -v b="$(median 1 < "$work/t2")" \
-    -v ca="$(median 2 < "$work/t1")" -v cb="$(median 2 < "$work/t2")" -v n="$rounds" 'BEGIN {
-  printf "10000 lines, median of %d runs (wall time; processor time in brackets):\n", n;
-  printf "  --jobs 1: %.3f s (%.2f s), %.0f lines/s\n", a, ca, 10000 / a;
-  printf "  --jobs 2: %.3f s (%.2f s), %.0f lines/s\n", b, cb, 10000 / b;
+    -v ca="$(median 2 < "$work/t1")" -v cb="$(median 2 < "$work/t2")" -v n="$rounds" -v lines="$lines" 'BEGIN {
+  printf "%d lines, median of %d runs (wall time; processor time in brackets):\n", lines, n;
+  printf "  --jobs 1: %.3f s (%.2f s), %.0f lines/s\n", a, ca, lines / a;
+  printf "  --jobs 2: %.3f s (%.2f s), %.0f lines/s\n", b, cb, lines / b;
   printf "  speed-up: %.2fx (target 1.7x; needs two idle cores)\n", a / b;
   printf "  cores obtained (processor time / wall time): %.2f and %.2f\n", ca / a, cb / b;
 }'

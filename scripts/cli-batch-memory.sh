@@ -2,16 +2,21 @@
 # Memory of simps-cli --batch over a 100 MB input made on the fly through a pipe:
 # the peak resident set (from /usr/bin/time -v, target under 30 MiB) and the
 # resident set sampled every second during the run, which stays flat.
-# Usage: scripts/cli-batch-memory.sh [build dir] [jobs] [megabytes]
+# Usage: scripts/cli-batch-memory.sh [--quick] [build dir] [jobs] [megabytes]
 #        (default build/release, the number of cores, 100)
+# --quick: 2 MB sampled every tenth of a second, to check that the script
+# works; the target then does not decide the exit status.
+# Builds simps-cli in the build folder first (scripts/build-targets.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+megabytes=100 interval=1 quick=0
+if [ "${1:-}" = --quick ]; then megabytes=2 interval=0.1 quick=1; shift; fi
 build=${1:-build/release}
 jobs=${2:-$(nproc)}
-megabytes=${3:-100}
+megabytes=${3:-$megabytes}
 cli=$build/cli/simps-cli
-[ -x "$cli" ] || { echo "no $cli: build first (./dev.sh test or cmake --build $build)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time (Debian package time)" >&2; exit 1; }
+scripts/build-targets.sh "$build" simps-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -46,23 +51,26 @@ done
 start=$(date +%s)
 while [ -n "$pid" ] && [ -r "/proc/$pid/status" ]; do
   awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" >> "$work/rss" 2>/dev/null || true
-  sleep 1
+  sleep "$interval"
 done
-wait "$timer"
+# Exit status 1: the malformed lines and the poles were answered with errors.
+status=0
+wait "$timer" || status=$?
+[ "$status" -eq 1 ] || { echo "simps-cli --batch ended with $status, not 1" >&2; exit 1; }
 end=$(date +%s)
 lines=$(wc -l < "$work/out")
 peak=$(awk -F': *' '/Maximum resident set size/ { print $2 }' "$work/time")
 echo "simps-cli --batch --jobs $jobs over $megabytes MB ($lines lines) in $((end - start)) s"
-awk -v peak="$peak" '
+awk -v peak="$peak" -v interval="$interval" -v quick="$quick" '
   { v[NR] = $1 }
   END {
     min = max = v[1];
     for (i = 2; i <= NR; ++i) { if (v[i] < min) min = v[i]; if (v[i] > max) max = v[i] }
-    printf "  resident set, %d samples 1 s apart: %.1f to %.1f MiB\n", NR, min / 1024, max / 1024;
+    printf "  resident set, %d samples %s s apart: %.1f to %.1f MiB\n", NR, interval, min / 1024, max / 1024;
     printf "  samples:";
     step = NR > 10 ? int(NR / 10) : 1;
     for (i = 1; i <= NR; i += step) printf " %.1f", v[i] / 1024;
     printf " MiB\n";
     printf "  peak resident set: %.1f MiB (target under 30 MiB): %s\n", peak / 1024, peak < 30 * 1024 ? "ok" : "TOO HIGH";
-    exit !(peak < 30 * 1024);
+    exit !(quick || peak < 30 * 1024);
   }' "$work/rss"

@@ -9,7 +9,8 @@ refuses and inputs that fault (division by zero, 0/0, overflow). A drawn
 problem is kept only when the x87 build answers it quickly with at most 2^16
 subintervals, so the whole file runs in seconds even under emulation.
 Writes tests/cli/golden/problems.tsv (c d e f p q r t a b eps per line) and
-tests/cli/golden/expected.txt (simps-cli --batch --verbose under LC_ALL=C).
+tests/cli/golden/expected.txt (the first three columns of simps-cli --batch
+--verbose under LC_ALL=C).
 """
 
 import os
@@ -68,14 +69,20 @@ def run(cli, lines, timeout=600):
     text = "".join("\t".join(fields) + "\n" for fields in lines)
     env = dict(os.environ, LC_ALL="C")
     out = subprocess.run([cli, "--batch", "--verbose"], input=text.encode(), capture_output=True,
-                         env=env, timeout=timeout, check=True)
-    return out.stdout.decode().splitlines(keepends=True)
+                         env=env, timeout=timeout)
+    # The result, the count and the difference; the work counts after them
+    # follow the machine (tests/cli/RunGolden.cmake leaves them out too).
+    lines = ["\t".join(line.split("\t")[:3]).rstrip("\n") + "\n"
+             for line in out.stdout.decode().splitlines(keepends=True)]
+    # Exit status 1 says that some line was answered with an error.
+    if out.returncode != int(any(line.startswith("error: ") for line in lines)):
+        raise subprocess.CalledProcessError(out.returncode, cli, out.stdout, out.stderr)
+    return lines
 
 
 def subintervals(line):
-    if "n = " not in line:
-        return 0
-    return int(line.split("n = ")[1].split(",")[0])
+    columns = line.rstrip("\n").split("\t")  # result, n, last difference
+    return int(columns[1]) if len(columns) == 3 else 0
 
 
 def main():

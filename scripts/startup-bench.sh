@@ -3,10 +3,13 @@
 # first paint (offscreen), beside two minimal Qt Widgets programs: one empty
 # window, and one window with a line of text (so its start-up includes the
 # font system's). Runs them alternately; reports medians and ratios.
-#   scripts/startup-bench.sh [RUNS] [BUILD_DIR]
+#   scripts/startup-bench.sh [--quick] [RUNS] [BUILD_DIR]
+# --quick: one run of each (the default is 30), to check that the script works.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-30}
+runs=30
+if [ "${1:-}" = --quick ]; then runs=1; shift; fi
+runs=${1:-$runs}
 dir=${2:-build/startup-bench}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_GUI=ON -DSIMPS_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$dir" --target bench_startup_minimal bench_startup_label bench_startup_simps -j2 >/dev/null

@@ -111,9 +111,10 @@ void TApplication::ReportError(const Exception& error) {
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
 
-    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(error.Message()) + u'.',
-                    QMessageBox::Ok);
+    const QString text = QString::fromStdString(error.Message()) + u'.';
+    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    box.setAccessibleDescription(text);  // an alert named by the title: what it says is read with it
     box.setWindowModality(Qt::ApplicationModal);  // the windows repaint but take no input
     box.exec();
 

@@ -1,8 +1,10 @@
 #include "ui/Busy.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "ui/Application.h"
 #include "ui/MemoryReserve.h"
@@ -46,7 +48,7 @@ bool IsUserInput(QEvent::Type type) {
 }
 }  // namespace
 
-TBusyScope::TBusyScope() {
+TBusyScope::TBusyScope(std::initializer_list<QWidget*> live) : live_(live.begin(), live.end()) {
     clock_.start();
     qApp->installEventFilter(this);  // may run out of memory: then nothing is counted
     ++g_active;
@@ -83,9 +85,64 @@ bool TBusyScope::eventFilter(QObject* watched, QEvent* event) {
     // poll handled) takes its answer as usual; its modality keeps the input
     // from the other windows.
     if (QApplication::activeModalWidget() != nullptr) return QObject::eventFilter(watched, event);
+    if (PassesThrough(watched, event)) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         cancelled_ = true;
     return true;  // dropped
+}
+
+bool TBusyScope::IsLive(const QWidget* widget) const {
+    for (; widget != nullptr; widget = widget->parentWidget())
+        for (const QPointer<QWidget>& live : live_)
+            if (live == widget) return true;
+    return false;
+}
+
+bool TBusyScope::PassesThrough(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: {
+            // Seen by the window, the focus widget and its parents in turn:
+            // decided by the key and the focus widget alone.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+            const QWidget* focus = QApplication::focusWidget();
+            switch (key->key()) {
+                case Qt::Key_Tab:
+                case Qt::Key_Backtab:
+                    return true;
+                case Qt::Key_Left:
+                case Qt::Key_Right:
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                    return qobject_cast<const QAbstractButton*>(focus) != nullptr;
+                case Qt::Key_Space:
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    return IsLive(focus);
+                default:
+                    return false;
+            }
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            // The platform's events reach the window first, then the widget
+            // under the pointer (a release: the widget the button went down on).
+            const auto* widget = qobject_cast<const QWidget*>(watched);
+            const bool release = event->type() == QEvent::MouseButtonRelease;
+            if (widget == nullptr && release) return livePressed_;
+            if (widget == nullptr)
+                widget = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            const bool live = IsLive(widget);
+            if (!release && live) livePressed_ = true;
+            if (release) livePressed_ = false;
+            return live;
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace simps

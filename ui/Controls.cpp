@@ -94,7 +94,7 @@ void TEdit::SetCursorName(const QString& name) {
     cursorName_ = name;
 }
 
-int TEdit::HeightForFont() const { return QFontMetrics(font()).height() + 8; }
+int TEdit::HeightForFont() const { return QFontMetrics(font()).height() + kEditHeightOverLine; }
 
 void TEdit::AdjustHeight() { resize(width(), HeightForFont()); }
 

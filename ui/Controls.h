@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include "numeric/Errors.h"
+#include "ui/LayoutRules.h"
 
 namespace simps {
 
@@ -83,14 +84,8 @@ class TEdit : public QLineEdit {
     Q_PROPERTY(QString Cursor READ CursorName WRITE SetCursorName)
 
 public:
-    // What a field holds at most, in UTF-16 units: twice the longest text
-    // that can fail with its own quoted message (a rejected text of 4059
-    // characters or more gets one and the same error), and small enough that
-    // laying the field out again after a paste or a key stays far below a
-    // tenth of a second on a slow machine (Qt lays the whole text out; at
-    // 32767 characters that took 50 ms here and over 100 ms on slower ones).
-    // A longer paste or text is cut to it.
-    static constexpr int kMaxLength = 8192;
+    // What a field holds at most, in UTF-16 units (LayoutRules.h says why).
+    static constexpr int kMaxLength = kEditMaxLength;
 
     explicit TEdit(QWidget* parent = nullptr);
 

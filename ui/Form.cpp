@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "ui/Accessible.h"
 #include "ui/Application.h"
+#include "ui/LayoutRules.h"
 #include "ui/MulDiv.h"
 #include "ui/RaiseError.h"
 #include "ui/Screen.h"
@@ -74,15 +76,10 @@ private:
     QString className_;
 };
 
-int ScaledFontPixels(int pixels, int textHeight, int designTextHeight, int ppi) {
-    // The point size is what scales, in whole points.
-    const int points = MulDiv(pixels, 72, ppi);
-    return MulDiv(MulDiv(points, textHeight, designTextHeight), ppi, 72);
-}
-
 }  // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    InstallAccessibleRoles();
     setAttribute(Qt::WA_DeleteOnClose, false);
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("ClientArea"));
@@ -208,11 +205,8 @@ void TForm::ScaleLayout(int textHeight) {
         }
         QRect r = d.bounds;
         if (scaled) {
-            const int left = MulDiv(r.left(), textHeight, textHeight_);
-            const int top = MulDiv(r.top(), textHeight, textHeight_);
-            const int right = MulDiv(r.left() + r.width(), textHeight, textHeight_);
-            const int bottom = MulDiv(r.top() + r.height(), textHeight, textHeight_);
-            r = QRect(left, top, right - left, bottom - top);
+            const DesignBounds s = ScaleBounds({r.left(), r.top(), r.width(), r.height()}, textHeight, textHeight_);
+            r = QRect(s.left, s.top, s.width, s.height);
         }
         d.control->setGeometry(r);
         if (auto* edit = qobject_cast<TEdit*>(d.control)) edit->AdjustHeight();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,29 @@ using test::RunProcess;
 ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) {
     args.insert(args.begin(), SIMPS_CLI_PATH);
     return RunProcess(args, input, {"LC_ALL=C"});
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    return joined;
+}
+
+// A line split at its tabs.
+std::vector<std::string> Columns(const std::string& line) {
+    std::vector<std::string> columns;
+    std::istringstream in(line);
+    for (std::string column; std::getline(in, column, '\t');) columns.push_back(column);
+    return columns;
+}
+
+// Simpson's rule with n subintervals for 1/x over [1, 2], in double: a
+// reference for the differences that --verbose shows.
+double SimpsonOfReciprocal(int n) {
+    const double h = 1.0 / n;
+    double sum = 1.0 + 0.5;
+    for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) / (1.0 + i * h);
+    return sum * h / 3;
 }
 
 struct OptionCase {
@@ -43,32 +69,44 @@ TEST(Cli, EachOptionReachesItsField) {
         {{"--f", "1", "--r", "1", "--eps", "1"}, "1\n"},
         {{"--f", "1", "--r", "1", "--eps", "0"}, "0.69314718055995\n"},
         {{"--f", "-1", "--r", "1", "--eps", "-1"}, "-0.69314718055995\n"},
+        // Values after "=", the options ended by "--", and a long option shortened.
+        {{"--f", "1", "--r", "1", "--"}, "0.69\n"},
+        {{"--separator=,", "--f=1", "--r=1", "--eps=0,5"}, "0,5\n"},
+        {{"--f=1", "--r=1", "--a=-2", "--b=-1", "--eps=1e-14"}, "-0.69314718055995\n"},
+        {{"--ep", "1e-14", "--f", "1", "--r", "1"}, "0.69314718055995\n"},
     };
     for (const auto& c : cases) {
         ProcessResult r = Cli(c.args);
-        std::string joined;
-        for (const auto& a : c.args) joined += a + " ";
-        EXPECT_EQ(r.exitCode, 0) << joined << r.err;
-        EXPECT_EQ(r.out, c.out) << joined;
-        EXPECT_EQ(r.err, "") << joined;
+        EXPECT_EQ(r.exitCode, 0) << Joined(c.args) << r.err;
+        EXPECT_EQ(r.out, c.out) << Joined(c.args);
+        EXPECT_EQ(r.err, "") << Joined(c.args);
     }
 }
 
+// A calculation error: "simps-cli: ", for a text that is not a number the
+// field's name, and the window's message.
 TEST(Cli, ErrorsGoToStandardErrorWithExitCode1) {
     struct Case {
         std::vector<std::string> args;
         const char* err;
     };
     const Case cases[] = {
-        {{}, "Invalid floating point operation.\n"},
-        {{"--a", "abc"}, "'abc' is not a valid floating point value.\n"},
-        {{"--a", " 1x "}, "' 1x ' is not a valid floating point value.\n"},
-        {{"--e", "50%s%n"}, "'50%s%n' is not a valid floating point value.\n"},
-        {{"--eps", "1.5.5"}, "'1.5.5' is not a valid floating point value.\n"},
-        {{"--a", "0", "--f", "1", "--r", "1"}, "Floating point division by zero.\n"},
-        {{"--f", "1e4000", "--t", "1e-4000"}, "Floating point overflow.\n"},
-        {{"--f", "1", "--t", "1", "--a", std::string(5000, '1')}, "Format result longer than 4096 characters.\n"},
-        {{"--a", "\xff\xfe"}, "the text of a is not valid UTF-8.\n"},
+        {{"--a", "1"}, "simps-cli: Invalid floating point operation.\n"},
+        {{"--f", "1", "--r", "1", "--b", "1e5000"}, "simps-cli: b: '1e5000' is not a valid floating point value.\n"},
+        {{"--a", "abc"}, "simps-cli: a: 'abc' is not a valid floating point value.\n"},
+        {{"--a", " 1x "}, "simps-cli: a: ' 1x ' is not a valid floating point value.\n"},
+        {{"--e", "50%s%n"}, "simps-cli: e: '50%s%n' is not a valid floating point value.\n"},
+        {{"--eps", "1.5.5"}, "simps-cli: eps: '1.5.5' is not a valid floating point value.\n"},
+        {{"--t", "1", "--c", "x"}, "simps-cli: c: 'x' is not a valid floating point value.\n"},
+        {{"--f", "1", "--t", "-"}, "simps-cli: t: '-' is not a valid floating point value.\n"},
+        {{"--f=--r", "--r", "1"}, "simps-cli: f: '--r' is not a valid floating point value.\n"},
+        // The command converts eps, a, b, then c to t: the first bad text is named.
+        {{"--t", "y", "--a", "x", "--eps", "1"}, "simps-cli: a: 'x' is not a valid floating point value.\n"},
+        {{"--a", "0", "--f", "1", "--r", "1"}, "simps-cli: Floating point division by zero.\n"},
+        {{"--f", "1e4000", "--t", "1e-4000"}, "simps-cli: Floating point overflow.\n"},
+        {{"--f", "1", "--t", "1", "--a", std::string(5000, '1')},
+         "simps-cli: a: Format result longer than 4096 characters.\n"},
+        {{"--a", "\xff\xfe"}, "simps-cli: the text of a is not valid UTF-8.\n"},
     };
     for (const auto& c : cases) {
         ProcessResult r = Cli(c.args);
@@ -78,16 +116,53 @@ TEST(Cli, ErrorsGoToStandardErrorWithExitCode1) {
     }
 }
 
+// A usage error is one line naming the fault, then the hint; exit code 2.
 TEST(Cli, UsageErrorsExitWith2) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--x", "1"}, {"--a"}, {"--eps"}, {"plain"}, {"--separator", "ab"},
-          {"--separator", ""}, {"--separator", "1"}, {"--separator", "e"}, {"--separator", "-"},
-          {"--separator", " "}, {"--separator", "\xC3"}, {"--batch", "--a", "1"}}) {
-        ProcessResult r = Cli(args);
-        EXPECT_EQ(r.exitCode, 2) << args[0];
-        EXPECT_NE(r.err.find("usage: simps-cli"), std::string::npos);
+    const std::string separatorRule =
+        "option '--separator' takes one printable ASCII character that is not a digit, sign, 'e' or 'E'";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--verbose=1"}, "option '--verbose' takes no value, but was given '1'"},
+        {{"--batch=", "--jobs", "1"}, "option '--batch' takes no value, but was given ''"},
+        {{"--f", "--r", "1"}, "option '--f' needs a value, not '--r'"},
+        {{"--f", "1", "--r", "--"}, "option '--r' needs a value, not '--'"},
+        {{"--f", "1", "--", "--r", "1"}, "unexpected argument '--r'"},
+        {{"--x", "1"}, "unknown option '--x'"},
+        {{"--x=1"}, "unknown option '--x'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--ver"}, "option '--ver' is ambiguous: it could be --verbose or --version"},
+        {{"--a"}, "option '--a' needs a value"},
+        {{"--f", "1", "--eps"}, "option '--eps' needs a value"},
+        {{"plain"}, "unexpected argument 'plain'"},
+        {{"--f", "1", "2"}, "unexpected argument '2'"},
+        {{"--separator", "ab"}, separatorRule},
+        {{"--separator", ""}, separatorRule},
+        {{"--separator", "1"}, separatorRule},
+        {{"--separator", "e"}, separatorRule},
+        {{"--separator", "-"}, separatorRule},
+        {{"--separator", " "}, separatorRule},
+        {{"--separator", "\xC3"}, separatorRule},
+        {{"--batch", "--a", "1"}, "--batch reads the field texts from standard input only"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << Joined(c.args);
+        EXPECT_EQ(r.err, "simps-cli: " + c.message + "\nTry 'simps-cli --help' for more information.\n")
+            << Joined(c.args);
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Without arguments there is nothing to calculate: the usage, on standard error.
+TEST(Cli, NoArgumentsPrintsTheUsage) {
+    ProcessResult r = Cli({});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, Cli({"--help"}).out);
+    EXPECT_EQ(r.err.rfind("usage: simps-cli", 0), 0u) << r.err;
 }
 
 TEST(Cli, HelpAndVersion) {
@@ -104,19 +179,54 @@ TEST(Cli, DecimalSeparator) {
     EXPECT_EQ(Cli({"--separator", ",", "--f", "1", "--r", "1"}).out, "0,69\n");
     EXPECT_EQ(Cli({"--separator", ",", "--f", "1", "--r", "1", "--eps", "0,5"}).out, "0,5\n");
     ProcessResult dotted = Cli({"--separator", ",", "--eps", "0.5"});
-    EXPECT_EQ(dotted.err, "'0.5' is not a valid floating point value.\n");
+    EXPECT_EQ(dotted.err, "simps-cli: eps: '0.5' is not a valid floating point value.\n");
     // Without the option the locale decides; LC_ALL=C has ".".
     EXPECT_EQ(Cli({"--f", "1", "--r", "1", "--eps", "0.5"}).out, "0.5\n");
 }
 
-TEST(Cli, Verbose) {
+// --verbose: the result, the last subinterval count and the last difference,
+// then the work counts, split by tabs, in plain ASCII. For 1/x over [1, 2]
+// with eps 1e-14 the refinement ends at n = 4096, and the last difference
+// S(2048) - S(4096) is (15/16) (h^4 / 180) (D(2) - D(1)) with h = 1/2048,
+// where D = -6/x^4 is the third derivative of 1/x, up to terms in h^6 and the
+// rounding of the sums.
+TEST(Cli, VerboseAddsColumns) {
     ProcessResult r = Cli({"--f", "1", "--r", "1", "--eps", "1e-14", "--verbose"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("0.69314718055995\tn = 4096, |S \u2212 S_prev| = ", 0), 0u) << r.out;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    for (unsigned char c : r.out) EXPECT_LT(c, 0x80) << r.out;
+    const std::vector<std::string> columns = Columns(r.out.substr(0, r.out.size() - 1));
+    ASSERT_EQ(columns.size(), 11u) << r.out;
+    EXPECT_EQ(columns[0], "0.69314718055995");
+    EXPECT_EQ(columns[1], "4096");
+    // The passes 4, 8, ..., 4096 make n + 1 evaluations each, 8199 in all: the
+    // ends and the last point of each one at a time with checks (33), the n - 2
+    // points of the pairs (8166) in the fast loops and, below the count that
+    // takes helper threads, on one thread.
+    const std::vector<std::string> counts(columns.begin() + 3, columns.end());
+    EXPECT_EQ(counts, (std::vector<std::string>{"8166", "0", "33", "8166", "0", "0", "0", "0"}));
+    const double h = 1.0 / 2048;
+    const double expected = 15.0 / 16 * std::pow(h, 4) / 180 * (6.0 - 6.0 / 16);
+    EXPECT_NEAR(std::strtod(columns[2].c_str(), nullptr), expected, expected * 1e-2) << columns[2];
+    EXPECT_NE(columns[2].find('E'), std::string::npos) << "the general format writes 1.6E-15 so";
+
+    // The same figures as the window's tooltip shows.
+    SetDecimalSeparator('.');
+    cli::FieldTexts fields;
+    fields.SetText(Field::F, "1");
+    fields.SetText(Field::R, "1");
+    fields.SetText(Field::Eps, "1e-14");
+    EXPECT_EQ(DescribeOutcome(RunCalculateCommand(fields)),
+              "n = " + columns[1] + ", |S \u2212 S_prev| = " + columns[2]);
 }
 
+// Batch answers, one a line, in input order; blank and '#' lines come back as
+// they are, so that a table with headings and gaps stays in line with its
+// answers.
 TEST(Cli, Batch) {
     const std::string input =
+        "# c\td\te\tf\tp\tq\tr\tt\ta\tb\teps\n"        // a heading
         "0\t0\t0\t1\t0\t0\t1\t0\t\t\t\n"               // 1/x, defaults for a, b, eps
         "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t1e-14\n"        // the same with eps 1e-14
         "0\t0\tabc\t1\t0\t0\t1\t0\t1\t2\t\n"           // a bad text
@@ -124,29 +234,91 @@ TEST(Cli, Batch) {
         "0\t0\t0\t1\t0\t0\t1\t0\t0\t1\t\n"             // 1/x from 0
         "1\t2\t3\n"                                    // malformed
         "\n"                                           // blank line
+        "\r\n"                                         // blank line, CR LF
+        "#\r\n"                                        // a bare '#', CR LF
+        " # not a heading\n"                           // '#' only counts first
         "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t1e-2\t\n"       // twelve fields
         "0\t0\t0\t1\t0\t0\t1\t0\t\xc3\x28\t2\t\n"      // not UTF-8
         "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t\r\n";          // a carriage return is ignored
     ProcessResult r = Cli({"--batch"}, input);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
+              "# c\td\te\tf\tp\tq\tr\tt\ta\tb\teps\n"
               "0.69\n"
               "0.69314718055995\n"
               "error: 'abc' is not a valid floating point value.\n"
               "error: Invalid floating point operation.\n"
               "error: Floating point division by zero.\n"
               "error: expected 11 tab-separated fields (c d e f p q r t a b eps), got 3.\n"
+              "\n"
+              "\n"
+              "#\n"
               "error: expected 11 tab-separated fields (c d e f p q r t a b eps), got 1.\n"
               "error: expected 11 tab-separated fields (c d e f p q r t a b eps), got 12.\n"
               "error: the text of a is not valid UTF-8.\n"
               "0.69\n");
 }
 
+// The exit status tells whether every line got a result: 1 once any line got
+// an error, after every answer has been written; blank and '#' lines are no
+// errors.
+TEST(Cli, BatchExitStatus) {
+    const std::string good = "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t\n";
+    struct Case {
+        const char* what;
+        std::string input, out;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"no input", "", "", 0},
+        {"good lines", good + good, "0.69\n0.69\n", 0},
+        {"good lines, a heading and a gap", "# 1/x\n" + good + "\n" + good, "# 1/x\n0.69\n\n0.69\n", 0},
+        {"one bad text among good lines", good + "0\t0\t0\t1\t0\t0\t1\t0\tx\t2\t\n" + good,
+         "0.69\nerror: 'x' is not a valid floating point value.\n0.69\n", 1},
+        {"one arithmetic fault first", "0\t0\t0\t1\t0\t0\t1\t0\t0\t1\t\n" + good + good,
+         "error: Floating point division by zero.\n0.69\n0.69\n", 1},
+        {"one malformed line last", good + good + "1\t2\n",
+         "0.69\n0.69\nerror: expected 11 tab-separated fields (c d e f p q r t a b eps), got 2.\n", 1},
+    };
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "2"}) {
+            ProcessResult r = Cli({"--batch", "--jobs", jobs}, c.input);
+            EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ", --jobs " << jobs;
+            EXPECT_EQ(r.out, c.out) << c.what << ", --jobs " << jobs;
+            EXPECT_EQ(r.err, "") << c.what << ", --jobs " << jobs;
+        }
+    }
+}
+
+// The columns in batch mode, with the separator of the numbers: 1/x over
+// [1, 2] with eps 1e-2 stops at n = 8, after |S(8) - S(4)|.
 TEST(Cli, BatchVerboseAndLastLineWithoutLineFeed) {
-    ProcessResult r = Cli({"--batch", "--verbose", "--separator", ","}, "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t0,01");
-    EXPECT_EQ(r.out.rfind("0,69\tn = 8, |S \u2212 S_prev| = ", 0), 0u) << r.out;
+    ProcessResult r = Cli({"--batch", "--verbose", "--separator", ","},
+                          "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t0,01\n# heading\n0\t0\t0\t1\t0\t0\t1\t0\t0\t1\t0,01");
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), '\n');
+    std::istringstream lines(r.out);
+    std::string first, second, third;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::getline(lines, third);
+    const std::vector<std::string> columns = Columns(first);
+    ASSERT_EQ(columns.size(), 11u) << first;
+    EXPECT_EQ(columns[0], "0,69");
+    EXPECT_EQ(columns[1], "8");
+    // n = 4 and 8: 5 + 9 evaluations, 3 + 3 of them one at a time.
+    const std::vector<std::string> counts(columns.begin() + 3, columns.end());
+    EXPECT_EQ(counts, (std::vector<std::string>{"8", "0", "6", "8", "0", "0", "0", "0"}));
+    std::string difference = columns[2];
+    ASSERT_EQ(difference.find('.'), std::string::npos) << difference;
+    ASSERT_NE(difference.find(','), std::string::npos) << difference;
+    difference[difference.find(',')] = '.';
+    const double expected = std::abs(SimpsonOfReciprocal(8) - SimpsonOfReciprocal(4));
+    EXPECT_NEAR(std::strtod(difference.c_str(), nullptr), expected, expected * 1e-12) << columns[2];
+    EXPECT_EQ(second, "# heading");
+    EXPECT_EQ(third, "error: Floating point division by zero.");
 }
 
 TEST(Cli, BatchVeryLongLine) {
@@ -163,7 +335,7 @@ TEST(Cli, BatchVeryLongLine) {
 TEST(Cli, NonConvergenceIsAnError) {
     ProcessResult r = Cli({"--a", "-1", "--b", "2", "--f", "1", "--r", "1"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Integral did not converge within 1073741824 subintervals.\n");
+    EXPECT_EQ(r.err, "simps-cli: Integral did not converge within 1073741824 subintervals.\n");
 }
 #endif
 

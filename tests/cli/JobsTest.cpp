@@ -1,9 +1,11 @@
 // simps-cli --batch --jobs: the same answers in the same order whatever the
-// number of jobs, streaming through pipes, and spread with GNU parallel.
+// number of jobs, streaming through pipes, and spread with GNU parallel; the
+// default number of jobs.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "cli/Child.h"
 #include "cli/Io.h"
 #include "numeric/DecimalSeparator.h"
+#include "support/OneCpu.h"
 #include "support/RunProcess.h"
 
 namespace simps {
@@ -61,6 +64,19 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// `text` with each line cut before its fourth tab: the work counts that
+// --verbose writes after the difference follow the cores a line was given.
+std::string WithoutWorkCounts(const std::string& text) {
+    std::string kept;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t cut = line.find('\t');
+        for (int tab = 2; tab <= 3 && cut != std::string::npos; ++tab) cut = line.find('\t', cut + 1);
+        kept += line.substr(0, cut) + "\n";
+    }
+    return kept;
+}
+
 ProcessResult Batch(const std::vector<std::string>& extra, const std::string& input) {
     std::vector<std::string> argv = {SIMPS_CLI_PATH, "--batch"};
     argv.insert(argv.end(), extra.begin(), extra.end());
@@ -72,20 +88,27 @@ TEST(Jobs, AnyNumberOfJobsGivesTheOutputOfOne) {
     const std::string input = Joined(lines);
     SetDecimalSeparator('.');
     std::string expected;
-    for (const auto& line : lines)
-        expected += line.size() > cli::LineReader::kMaxLine ? cli::TooLongAnswer() : cli::BatchAnswer(line, false);
+    bool anyError = false;
+    for (const auto& line : lines) {
+        const cli::Reply reply =
+            line.size() > cli::LineReader::kMaxLine ? cli::TooLongAnswer() : cli::BatchAnswer(line, false);
+        expected += reply.text;
+        anyError = anyError || reply.failed;
+    }
+    ASSERT_TRUE(anyError) << "the batch holds errors";
 
     const ProcessResult one = Batch({"--jobs", "1"}, input);
-    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.exitCode, 1) << one.err;
     EXPECT_EQ(one.out, expected);
     for (const char* jobs : {"2", "3", "8"}) {
         const ProcessResult many = Batch({"--jobs", jobs}, input);
-        EXPECT_EQ(many.exitCode, 0) << many.err;
+        EXPECT_EQ(many.exitCode, 1) << many.err;
         EXPECT_EQ(many.err, "");
         EXPECT_EQ(many.out, one.out) << "--jobs " << jobs;
     }
     EXPECT_EQ(Batch({}, input).out, one.out) << "the default number of jobs";
-    EXPECT_EQ(Batch({"--jobs=2", "--verbose"}, input).out, Batch({"--jobs", "1", "--verbose"}, input).out);
+    EXPECT_EQ(WithoutWorkCounts(Batch({"--jobs=2", "--verbose"}, input).out),
+              WithoutWorkCounts(Batch({"--jobs", "1", "--verbose"}, input).out));
 }
 
 // A caller that writes one line and waits for its answer before writing the
@@ -107,7 +130,7 @@ TEST(Jobs, AnswersStreamThroughPipes) {
         }
         child.CloseInput();
         EXPECT_EQ(child.ReadAll(), "");
-        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_EQ(child.Wait(), 1) << "two lines were answered with an error";
         EXPECT_FALSE(child.killed()) << "--jobs " << jobs << ": no answer came, the watchdog ended the run";
     }
 }
@@ -122,7 +145,12 @@ TEST(Jobs, UsageErrors) {
         argv.insert(argv.end(), args.begin(), args.end());
         ProcessResult r = RunProcess(argv, "", {"LC_ALL=C"});
         EXPECT_EQ(r.exitCode, 2) << args.back();
-        EXPECT_NE(r.err.find("usage: simps-cli"), std::string::npos);
+        // One line, then the hint.
+        EXPECT_EQ(r.err.rfind("simps-cli: ", 0), 0u) << r.err;
+        const std::string hint = "\nTry 'simps-cli --help' for more information.\n";
+        ASSERT_GT(r.err.size(), hint.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - hint.size()) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }
@@ -137,10 +165,27 @@ TEST(Jobs, GnuParallelRecipeGivesTheOutputOfOneRun) {
     ProcessResult parallel = RunProcess({"/usr/bin/parallel", "--will-cite", "--pipe", "--keep-order", "--block",
                                          "1k", "-j", "3", SIMPS_CLI_PATH, "--batch", "--separator", "."},
                                         input, {"LC_ALL=C"});
-    ASSERT_EQ(parallel.exitCode, 0) << "GNU parallel (Debian package parallel, dev.sh installs it): " << parallel.err;
+    // GNU parallel exits with the number of runs that failed: here each
+    // block holds a line answered with an error.
+    ASSERT_GT(parallel.exitCode, 0) << "GNU parallel (Debian package parallel, dev.sh installs it): " << parallel.err;
+    ASSERT_LT(parallel.exitCode, 100) << parallel.err;
     const ProcessResult one = Batch({}, input);
     EXPECT_EQ(parallel.out, one.out);
     EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), static_cast<long>(lines.size()));
+}
+
+// By default one job for each CPU the process may use: under an affinity mask
+// of one CPU, --help names 1 as the default. The mask is this thread's, which
+// the child process inherits.
+TEST(Jobs, DefaultFollowsTheAffinityMask) {
+    ProcessResult help;
+    {
+        test::OneCpu one;
+        ASSERT_TRUE(one.confined());
+        help = RunProcess({SIMPS_CLI_PATH, "--help"}, "", {"LC_ALL=C"});
+    }
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("CPU that simps-cli may use, here 1)"), std::string::npos) << help.out;
 }
 
 }  // namespace

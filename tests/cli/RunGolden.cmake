@@ -4,11 +4,21 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CLI} --batch --verbos
                 INPUT_FILE ${GOLDEN}/problems.tsv
                 OUTPUT_FILE ${OUTPUT}
                 RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "simps-cli --batch ended with ${status}")
-endif()
 file(READ ${GOLDEN}/expected.txt expectedText)
 file(READ ${OUTPUT} actualText)
+# The texts: result, subinterval count and difference. The work counts that
+# --verbose writes after them follow the machine and are not compared.
+string(REGEX REPLACE "([^\t\n]*\t[^\t\n]*\t[^\t\n]*)\t[^\n]*" "\\1" actualText "${actualText}")
+file(WRITE ${OUTPUT} "${actualText}")
+# Exit status 1 when a problem is answered with an error, as some are.
+if(expectedText MATCHES "(^|\n)error: ")
+  set(expectedStatus 1)
+else()
+  set(expectedStatus 0)
+endif()
+if(NOT status EQUAL expectedStatus)
+  message(FATAL_ERROR "simps-cli --batch ended with ${status}, not ${expectedStatus}")
+endif()
 if(actualText STREQUAL expectedText)
   message(STATUS "every text as on x86-64")
   return()

@@ -109,7 +109,7 @@ TEST(Streams, OverLongLineIsAnsweredAndSkipped) {
         });
         out = child.ReadAll();
         feeder.join();
-        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_EQ(child.Wait(), 1) << "lines were answered with an error";
         EXPECT_EQ(child.err(), "");
         EXPECT_EQ(out, "0.69\n" + tooLongAnswer + "0.69\n" + tooLongAnswer +
                            "0.69\n" + tooLongAnswer)

@@ -89,6 +89,10 @@ TEST_F(CalculateCommand, WorkedExamples) {
         EXPECT_EQ(fields.Get(Field::Result), row.text) << row.eps;
         EXPECT_EQ(outcome.text, row.text);
         EXPECT_EQ(outcome.lastCount, row.lastCount) << row.eps;
+        // The work of the whole refinement: n + 1 evaluations for each count 4, 8, ..., the last.
+        std::int64_t evaluations = 0;
+        for (std::int64_t n = 4; n <= row.lastCount; n *= 2) evaluations += n + 1;
+        EXPECT_EQ(outcome.work.fast + outcome.work.plain + outcome.work.checked, evaluations) << row.eps;
     }
 }
 

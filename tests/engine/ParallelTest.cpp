@@ -1,6 +1,6 @@
 // The Simpson sum on several threads: the bits of the one-thread sum, the
 // first fault in the defined order whichever thread meets it, the hook on the
-// calling thread as often as on one thread, and cancelling.
+// calling thread as often as on one thread, cancelling, and the cores leased.
 
 #include <cstdint>
 #include <thread>
@@ -10,6 +10,7 @@
 #include "EngineValues.h"
 #include "RandomInputs.h"
 #include "Reference.h"
+#include "engine/CoreBudget.h"
 #include "numeric/PowerOfTen.h"
 
 namespace simps {
@@ -209,6 +210,44 @@ TEST(ParallelSum, TheDefaultPlanUsesTheLeasedCores) {
     EXPECT_EQ((std::int64_t{1} << 16) % plan.blockPairs, 0);
     const std::int32_t n = static_cast<std::int32_t>(4 * plan.minPairs);
     EXPECT_TRUE(SameBits(one.SimpsonSum(n), leased.SimpsonSum(n)));
+}
+
+TEST(CoreLease, ALeaseGivenBackLeavesTheThreadHoldingNothing) {
+    const int free = FreeCores();
+    ASSERT_GE(free, 1);
+    ASSERT_EQ(CoreLease::HeldByThisThread(), 0);
+    {
+        CoreLease one(1);
+        EXPECT_EQ(one.count(), 1);
+        EXPECT_EQ(CoreLease::HeldByThisThread(), 1);
+        CoreLease rest(free);  // one more than is left
+        EXPECT_EQ(rest.count(), free - 1);
+        EXPECT_EQ(CoreLease::HeldByThisThread(), free);
+        EXPECT_EQ(FreeCores(), 0);
+        CoreLease none(1);
+        EXPECT_EQ(none.count(), 0);
+    }
+    EXPECT_EQ(CoreLease::HeldByThisThread(), 0);
+    EXPECT_EQ(FreeCores(), free);
+}
+
+TEST(CoreLease, ASumGivesItsCoresBackAlsoWhenItRaises) {
+    // Long enough to lease cores: 1/x over [-1, 2], and 1/(x - 3/4) over
+    // [0, 1], whose pole is in the second stretch.
+    const Inputs poleOutside = kPoleInside;
+    const Inputs poleAt{0, 1, 0, 0, 0, 1, 0, 0, 1, -Quotient(3, 4)};
+    const int free = FreeCores();
+    CalculationState good = poleOutside.Make(), bad = poleAt.Make();
+    good.SimpsonSum(1 << 18);
+    EXPECT_EQ(CoreLease::HeldByThisThread(), 0);
+    EXPECT_EQ(FreeCores(), free);
+    EXPECT_THROW(bad.SimpsonSum(1 << 18), EZeroDivide);
+    EXPECT_EQ(CoreLease::HeldByThisThread(), 0);
+    EXPECT_EQ(FreeCores(), free);
+    // So the next sum is granted the helpers the first one was.
+    CalculationState again = poleOutside.Make();
+    again.SimpsonSum(1 << 18);
+    EXPECT_EQ(again.Work().oneThread, good.Work().oneThread);
 }
 
 }  // namespace

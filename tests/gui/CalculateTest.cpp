@@ -230,7 +230,7 @@ TEST_F(LongCalculationTest, EscapeAbandonsItWhileTheWindowKeepsPainting) {
     QTimer::singleShot(400, &form, [&] {
         cursorWasBusy = QApplication::overrideCursor() != nullptr &&
                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        QTest::mouseClick(form.Button1, Qt::LeftButton);  // "ESCI" is not acted on
+        QTest::mouseClick(form.Button2, Qt::LeftButton);  // "Calcola" again is not acted on
         QTest::keyClicks(form.Edit2, QStringLiteral("9"));  // nor is typing
         QTest::keyClick(form.Button2, Qt::Key_Escape);
     });
@@ -300,6 +300,71 @@ TEST(LongCalculationEnding, ClosingTheWindowEndsTheProgramPromptly) {
     EXPECT_LT(sinceClose.elapsed(), 1000);
     EXPECT_FALSE(boxShown);
     Application->DestroyMainWindow();
+}
+
+// "ESCI" during the calculation ends the program as closing the window does,
+// pressed with the mouse or from the keyboard (Shift+Tab from "Calcola", which
+// has the focus, then Space or Return), each delivered to the widget or
+// through the window as the window system delivers it.
+TEST(LongCalculationEnding, EsciEndsTheProgramPromptly) {
+    struct Way {
+        const char* name;
+        std::function<void(TForm1&)> press;
+    };
+    const auto viaWindow = [](TForm1& form, QWidget* widget) {
+        return widget->mapTo(&form, widget->rect().center());
+    };
+    const Way ways[] = {
+        {"click", [](TForm1& form) { QTest::mouseClick(form.Button1, Qt::LeftButton); }},
+        {"click through the window",
+         [&](TForm1& form) {
+             QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, viaWindow(form, form.Button1));
+         }},
+        {"Shift+Tab, Space",
+         [](TForm1& form) {
+             QTest::keyClick(form.Button2, Qt::Key_Backtab, Qt::ShiftModifier);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+         }},
+        {"Shift+Tab, Return through the window",
+         [](TForm1& form) {
+             QTest::keyClick(form.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+             QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TForm1* form = nullptr;
+        Application->CreateMainWindow(form, TLayoutSource{QString(), 16});
+        form->Edit2->setText(QStringLiteral("-1"));
+        form->Edit8->setText(QStringLiteral("1"));
+        form->Edit11->setText(QStringLiteral("1"));
+        form->Edit5->setText(QStringLiteral("before"));
+        bool busy = false;
+        QWidget* focusBeforePress = nullptr;
+        bool boxShown = false;
+        QElapsedTimer sincePress;
+        QTimer::singleShot(0, form, [&] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+        QTimer::singleShot(300, form, [&] {  // inside the calculation's event handling
+            busy = TBusyScope::Active();
+            focusBeforePress = QApplication::focusWidget();
+            sincePress.start();
+            way.press(*form);
+        });
+        QTimer::singleShot(250, form, [&] {
+            QTimer::singleShot(3000, form, [&] {
+                boxShown = QApplication::activeModalWidget() != nullptr;
+                if (!QuitRequested()) RequestQuit();  // not ended: end it for the next case
+            });
+        });
+        EXPECT_EQ(Application->RunEventLoop(), 0);
+        EXPECT_TRUE(busy) << "the calculation was still running";
+        EXPECT_EQ(focusBeforePress, form->Button2);
+        EXPECT_TRUE(sincePress.isValid());
+        EXPECT_LT(sincePress.elapsed(), 1000);
+        EXPECT_FALSE(boxShown);
+        EXPECT_EQ(form->Edit5->text(), QStringLiteral("before"));
+        Application->DestroyMainWindow();
+    }
 }
 
 }  // namespace

@@ -62,20 +62,20 @@ struct ControlRow {
 };
 
 const ControlRow kControls[] = {
-    {"Edit2", 56, 160, 121, 24, 0, "a", clWhite, {clRed, -13}, nullptr},
+    {"Edit2", 56, 160, 121, 24, 0, "a, lower limit", clWhite, {clRed, -13}, nullptr},
     {"Button1", 32, 432, 65, 33, 1, "ESCI", QColor(), {clRed, -19, true}, "crHSplit"},
     {"Button2", 144, 272, 105, 33, 2, "Calcola", QColor(), {clMaroon, -24}, "crHelp"},
-    {"Edit3", 211, 160, 134, 24, 3, "b", clWhite, {clRed, -13}, nullptr},
-    {"Edit4", 360, 208, 65, 24, 4, "eps", clWhite, {clRed, -13}, nullptr},
+    {"Edit3", 211, 160, 134, 24, 3, "b, upper limit", clWhite, {clRed, -13}, nullptr},
+    {"Edit4", 360, 208, 65, 24, 4, "eps, precision", clWhite, {clRed, -13}, nullptr},
     {"Edit5", 136, 376, 201, 32, 5, "result", clWhite, {clBlue, -19}, nullptr},
-    {"Edit1", 64, 88, 41, 24, 6, "c", QColor(), kFormFont, nullptr},
-    {"Edit6", 136, 88, 49, 24, 7, "d", QColor(), kFormFont, nullptr},
-    {"Edit7", 216, 88, 41, 24, 8, "e", QColor(), kFormFont, nullptr},
-    {"Edit8", 280, 88, 41, 24, 9, "f", QColor(), kFormFont, nullptr},
-    {"Edit9", 64, 120, 41, 24, 10, "p", QColor(), kFormFont, nullptr},
-    {"Edit10", 136, 120, 49, 24, 11, "q", QColor(), kFormFont, nullptr},
-    {"Edit11", 216, 120, 41, 24, 12, "r", QColor(), kFormFont, nullptr},
-    {"Edit12", 280, 120, 41, 24, 13, "t", QColor(), kFormFont, nullptr},
+    {"Edit1", 64, 88, 41, 24, 6, "c, coefficient of x³ in F", QColor(), kFormFont, nullptr},
+    {"Edit6", 136, 88, 49, 24, 7, "d, coefficient of x² in F", QColor(), kFormFont, nullptr},
+    {"Edit7", 216, 88, 41, 24, 8, "e, coefficient of x in F", QColor(), kFormFont, nullptr},
+    {"Edit8", 280, 88, 41, 24, 9, "f, constant term of F", QColor(), kFormFont, nullptr},
+    {"Edit9", 64, 120, 41, 24, 10, "p, coefficient of x³ in G", QColor(), kFormFont, nullptr},
+    {"Edit10", 136, 120, 49, 24, 11, "q, coefficient of x² in G", QColor(), kFormFont, nullptr},
+    {"Edit11", 216, 120, 41, 24, 12, "r, coefficient of x in G", QColor(), kFormFont, nullptr},
+    {"Edit12", 280, 120, 41, 24, 13, "t, constant term of G", QColor(), kFormFont, nullptr},
 };
 
 QRect Bounds(int left, int top, int width, int height) { return QRect(left, top, width, height); }

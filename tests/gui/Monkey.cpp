@@ -142,7 +142,10 @@ void TMonkey::Attach(TForm1* form) {
         button->installEventFilter(brackets);
         // Runs after the form's own handler, still inside the delivery.
         connect(button, &QAbstractButton::clicked, brackets, [this, button] {
-            if (commands_.size() != 1)
+            // "ESCI" answers during a calculation too: it ends the program.
+            const bool esciDuringCalculation =
+                button == form_->Button1 && commands_.size() == 2 && TBusyScope::Active();
+            if (commands_.size() != 1 && !esciDuringCalculation)
                 Violation(commands_.empty() ? "a click outside any input event"
                                             : "two commands at once (" + button->objectName().toStdString() + ")");
             if (!commands_.empty()) ++commands_.back().clicked;

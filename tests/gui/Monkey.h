@@ -5,7 +5,8 @@
 // "Calcola" on contents that sometimes start long calculations, answers to the
 // error boxes at random moments, close requests and "ESCI" — while it watches
 // what must always hold:
-//  - never two commands at once: no button's click handler runs inside another's;
+//  - never two commands at once: no button's click handler runs inside another's,
+//    but for "ESCI", which ends the program even while a calculation runs;
 //  - every calculation ends with its result written, an error box, or the
 //    program ending (a close or "ESCI" while it ran);
 //  - the event loop ends only when a close or "ESCI" asked for it;

@@ -56,7 +56,8 @@ TEST(SoftExtended, FlagsAccumulate) {
 }
 
 // ---------------------------------------------------------------------------
-#if SIMPS_EXTENDED_X87
+// On x86-64 the unit is there to compare with, whichever backend Extended uses.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 // The x87 unit under control word 0x037F; restores the caller's word and clears the flags afterwards.
 class X87 {
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Ops, SoftDifferential,
                                            Op::CompareSignalling),
                          OpName);
 
-#endif  // SIMPS_EXTENDED_X87
+#endif  // x86-64
 
 }  // namespace
 }  // namespace simps

@@ -280,6 +280,27 @@ TEST(SeparatorByte, OnlyBytesThatCannotBePartOfANumberOtherwise) {
 // A settings change may replace the separator while another thread converts:
 // each conversion sees one separator or the other, never a torn or stale mix
 // within one conversion (ThreadSanitizer checks the access itself).
+// A setting's text learnt elsewhere than from a C locale (the web page
+// takes the browser's) is judged by the same one-byte rule.
+TEST(SeparatorByte, ASettingTextGivesItsByteOnlyWhenItIsOneAcceptedByte) {
+    const struct {
+        const char* setting;
+        char separator;
+    } cases[] = {
+        {",", ','}, {".", '.'}, {"'", '\''}, {"/", '/'},
+        {"", '.'},                // no setting
+        {",,", '.'},              // two bytes
+        {"\xD9\xAB", '.'},        // U+066B, the Arabic decimal separator: two bytes in UTF-8
+        {"\xC2\xB7", '.'},        // U+00B7, the middle dot
+        {"\xB7", '.'},            // one byte, but not ASCII
+        {" ", '.'}, {"5", '.'}, {"e", '.'}, {"E", '.'}, {"+", '.'}, {"-", '.'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(c.separator, SeparatorOfSetting(c.setting));
+    }
+}
+
 TEST(SeparatorByte, ReplacedWhileAnotherThreadConverts) {
     std::thread settings([] {
         for (int i = 0; i < 20000; ++i) SetDecimalSeparator(i % 2 ? ',' : '.');

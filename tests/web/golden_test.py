@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+# Copyright (c) 2026 The Simps developers. MIT license.
+"""The golden problems typed into the web page, keyboard only, as a user would:
+every field reached with Tab (which selects its text), its text typed over it
+(or deleted) unless the field shows it already, "Calcola" pressed with Enter;
+then the result and its tooltip, or the message box's text, must be the texts
+stored beside the problems (written by simps-cli's x86-64 build: the result,
+the last subinterval count and the last difference, which the tooltip tells).
+
+    golden_test.py PAGE_DIR GOLDEN_DIR"""
+
+import pathlib
+import sys
+import time
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+import browser  # noqa: E402
+
+# A problem line's fields: c d e f p q r t a b eps, and the controls that hold them.
+LINE_ORDER = ["c", "d", "e", "f", "p", "q", "r", "t", "a", "b", "eps"]
+CONTROL = {"a": "Edit2", "b": "Edit3", "eps": "Edit4", "result": "Edit5",
+           "c": "Edit1", "d": "Edit6", "e": "Edit7", "f": "Edit8",
+           "p": "Edit9", "q": "Edit10", "r": "Edit11", "t": "Edit12"}
+# The focus order after "Calcola", round to it again; None: a button, passed over.
+FROM_CALCOLA = ["b", "eps", "result", "c", "d", "e", "f", "p", "q", "r", "t", "a", None, None]
+
+READ_FIELDS = """
+const shown = {};
+for (const field of document.querySelectorAll('#Form1 input')) shown[field.id] = field.value;
+return shown;
+"""
+
+READ_ANSWER = """
+const shade = document.getElementById('box-shade');
+const result = document.getElementById('Edit5');
+if (document.getElementById('Form1').getAttribute('aria-busy') !== 'false') return null;
+if (!shade.hidden) return 'error: ' + document.getElementById('box-text').textContent;
+if (result.value === '') return null;
+return result.value + '\\t' + result.title;
+"""
+
+
+def main():
+    page_dir, golden = sys.argv[1], pathlib.Path(sys.argv[2])
+    problems = (golden / "problems.tsv").read_text(encoding="utf-8").splitlines()
+    expected = (golden / "expected.txt").read_text(encoding="utf-8").splitlines()
+    if len(problems) != len(expected) or not problems:
+        sys.exit("the golden problems and their texts do not match up")
+
+    server = browser.PageServer(page_dir)
+    b = browser.Browser("en-US")  # "." as the separator, as the stored texts were made
+    failed = 0
+    try:
+        b.open(server.url)
+        # From a to "Calcola": the focus starts on a.
+        ActionChains(b.driver).send_keys(Keys.TAB, Keys.TAB).perform()
+        started = time.monotonic()
+        keys_typed = 0
+        for number, (line, want) in enumerate(zip(problems, expected), 1):
+            texts = dict(zip(LINE_ORDER, line.split("\t")))
+            shown = b.js(READ_FIELDS)
+            actions = ActionChains(b.driver)
+            for role in FROM_CALCOLA:
+                actions.send_keys(Keys.TAB)
+                if role is not None:
+                    text = texts.get(role, "")  # the result field is emptied
+                    if shown[CONTROL[role]] != text:
+                        actions.send_keys(text or Keys.BACKSPACE)
+                        keys_typed += max(len(text), 1)
+            actions.send_keys(Keys.ENTER)
+            actions.perform()
+            got = b.wait_for(READ_ANSWER, timeout=120)
+            if not want.startswith("error: "):
+                # simps-cli's result, count and difference: the page's result and its tooltip.
+                result, count, difference = want.split("\t")
+                want = f"{result}\tn = {count}, |S \u2212 S_prev| = {difference}"
+            if got != want:
+                failed += 1
+                print(f"problem {number} ({line!r}):\n  expected {want}\n  got      {got}", file=sys.stderr)
+            if got.startswith("error: "):
+                ActionChains(b.driver).send_keys(Keys.ENTER).perform()
+                b.wait_for("return document.getElementById('box-shade').hidden")
+        took = time.monotonic() - started
+        b.collect_logs()
+        errors = browser.console_errors(b.console) + [
+            {"foreign request": u} for u in browser.foreign_requests(b.requested_urls, server.origin)]
+        for error in errors:
+            print(f"console or network: {error}", file=sys.stderr)
+    finally:
+        b.quit()
+        server.close()
+    print(f"{len(problems)} problems, {keys_typed} keys typed into {len(problems) * 11} fields, in {took:.1f} s")
+    passed = len(problems) - failed
+    print(f"{passed} passed, {failed + len(errors)} failed")
+    sys.exit(1 if failed or errors else 0)
+
+
+if __name__ == "__main__":
+    main()

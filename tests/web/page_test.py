@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+# Copyright (c) 2026 The Simps developers. MIT license.
+"""The web page in headless Chromium, as a user meets it: the window's
+controls, the keyboard, the calculation, the message box, abandoning a long
+calculation, the locale's separator, "ESCI", the page opened from disk, and
+nothing asked of any other origin.
+
+    page_test.py PAGE_DIR LAYOUT_DESCRIPTION"""
+
+import pathlib
+import sys
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+import browser  # noqa: E402
+
+PAGE_DIR = None
+DESCRIPTION = None
+
+# The window's tab order, a to t.
+TAB_ORDER = ["Edit2", "Button1", "Button2", "Edit3", "Edit4", "Edit5",
+             "Edit1", "Edit6", "Edit7", "Edit8", "Edit9", "Edit10", "Edit11", "Edit12"]
+FIELD = {"a": "Edit2", "b": "Edit3", "eps": "Edit4", "result": "Edit5",
+         "c": "Edit1", "d": "Edit6", "e": "Edit7", "f": "Edit8",
+         "p": "Edit9", "q": "Edit10", "r": "Edit11", "t": "Edit12"}
+
+
+def mul_div(a, b, c):
+    """(a * b) / c rounded to the nearest integer, halves away from zero."""
+    q, r = divmod(abs(a * b), abs(c))
+    if 2 * r >= abs(c):
+        q += 1
+    return q if (a * b < 0) == (c < 0) else -q
+
+
+def rgb_of(widget, name):
+    color = widget.find(f"property[@name='{name}']/color")
+    return None if color is None else "rgb(%s, %s, %s)" % tuple(color.find(k).text for k in ("red", "green", "blue"))
+
+
+def described_controls():
+    """name -> (class, [x, y, width, height], caption or an edit's accessible name, colour, font colour, underlined)
+    from the layout description; a control without a font of its own shows the form's."""
+    controls = {}
+    form = ET.parse(DESCRIPTION).getroot().find("widget")
+    for widget in form.findall("widget"):
+        rect = widget.find("property[@name='geometry']/rect")
+        geometry = [int(rect.find(k).text) for k in ("x", "y", "width", "height")]
+        text = widget.find("property[@name='text']/string")
+        if text is None:
+            text = widget.find("property[@name='accessibleName']/string")  # an edit's name for a screen reader
+        font_owner = widget if widget.find("property[@name='FontColor']") is not None else form
+        underline = widget.find("property[@name='font']/font/underline")
+        controls[widget.get("name")] = (widget.get("class"), geometry, None if text is None else text.text,
+                                        rgb_of(widget, "Color"), rgb_of(font_owner, "FontColor"),
+                                        underline is not None and underline.text == "true")
+    return controls
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.PageServer(PAGE_DIR)
+        cls.browser = browser.Browser("en-US")
+        cls.ready_ms = cls.browser.open(cls.server.url)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.collect_logs()
+        cls.browser.quit()
+        cls.server.close()
+
+    def setUp(self):
+        self.b = self.browser
+        # Each test starts from a fresh page.
+        self.b.open(self.server.url)
+
+    def active_id(self):
+        return self.b.js("return document.activeElement.id")
+
+    def keys(self, *keys):
+        ActionChains(self.b.driver).send_keys(*keys).perform()
+
+    def chord(self, modifier, key):
+        ActionChains(self.b.driver).key_down(modifier).send_keys(key).key_up(modifier).perform()
+
+    def value(self, control):
+        return self.b.element(control).get_attribute("value")
+
+    def type_into(self, fields):
+        """Types each text into its field, reaching it with the mouse."""
+        for role, text in fields.items():
+            self.b.element(FIELD[role]).click()
+            self.chord(Keys.CONTROL, "a")
+            self.keys(text or Keys.BACKSPACE)
+
+    def wait_idle(self):
+        self.b.wait_for("return document.getElementById('Form1').getAttribute('aria-busy') === 'false'")
+
+    def box_text(self):
+        """The message box's text once it is open, and its role."""
+        self.b.wait_for("return !document.getElementById('box-shade').hidden")
+        return self.b.js("return [document.getElementById('box-text').textContent,"
+                         " document.getElementById('box').getAttribute('role'),"
+                         " document.getElementById('box-title').textContent]")
+
+    def test_start_shows_the_window_as_described(self):
+        self.assertEqual("INTEGRALE-Simpson", self.b.driver.title)
+        self.assertEqual("Edit2", self.active_id())
+        controls = described_controls()
+        self.assertEqual(30, len(controls))
+        t = int(self.b.js("return document.getElementById('window').dataset.textHeight"))
+        for name, (cls, (x, y, w, h), caption, rgb, font_rgb, underline) in controls.items():
+            with self.subTest(control=name):
+                element = self.b.element(name)
+                box = self.b.js("const e = arguments[0], s = getComputedStyle(e); return [e.offsetLeft, e.offsetTop,"
+                                " e.offsetWidth, e.offsetHeight, s.backgroundColor, e.value, e.textContent, s.color,"
+                                " s.textDecorationLine]", element)
+                self.assertEqual(font_rgb, box[7])
+                self.assertEqual("underline" if underline else "none", box[8])
+                left, top = mul_div(x, t, 16), mul_div(y, t, 16)
+                right, bottom = mul_div(x + w, t, 16), mul_div(y + h, t, 16)
+                self.assertEqual([left, top, right - left], box[:3])
+                if cls != "TEdit":
+                    self.assertEqual(bottom - top, box[3])
+                    self.assertEqual(caption, box[6])
+                else:
+                    self.assertEqual(["", caption], [box[5], element.get_attribute("aria-label")])
+                if rgb is not None:
+                    self.assertEqual(rgb, box[4])
+        # An edit is as high as its font's line and more: the result's font is the largest.
+        self.assertGreater(self.b.element("Edit5").size["height"], self.b.element("Edit2").size["height"])
+
+    def test_tab_and_shift_tab_follow_the_tab_order_and_wrap(self):
+        seen = [self.active_id()]
+        for _ in TAB_ORDER:
+            self.keys(Keys.TAB)
+            seen.append(self.active_id())
+        self.assertEqual(TAB_ORDER + ["Edit2"], seen)
+        back = []
+        for _ in TAB_ORDER:
+            self.chord(Keys.SHIFT, Keys.TAB)
+            back.append(self.active_id())
+        self.assertEqual(list(reversed(TAB_ORDER)), back)
+        # On a button the arrows move the focus too; in a field they do not.
+        self.keys(Keys.TAB)
+        arrows = []
+        for key in (Keys.ARROW_RIGHT, Keys.ARROW_LEFT, Keys.ARROW_DOWN, Keys.ARROW_UP, Keys.ARROW_LEFT, Keys.ARROW_RIGHT):
+            self.keys(key)
+            arrows.append(self.active_id())
+        self.assertEqual(["Button2", "Button1", "Button2", "Button1", "Edit2", "Edit2"], arrows)
+
+    def test_keyboard_only_calculation_writes_defaults_and_the_result(self):
+        # f = 1, r = 1: 1/x on [1, 2]; to 1e-14 that is ln 2 = 0.693147180559945309...
+        order = {"Edit4": "1e-14", "Edit8": "1", "Edit11": "1"}
+        for control in TAB_ORDER[1:]:
+            self.keys(Keys.TAB)
+            if control in order:
+                self.keys(order[control])
+        self.keys(Keys.TAB, Keys.TAB, Keys.TAB)
+        self.assertEqual("Button2", self.active_id())
+        self.keys(Keys.ENTER)
+        self.b.wait_for("return document.getElementById('Edit5').value !== ''")
+        self.assertEqual("0.69314718055995", self.value("Edit5"))
+        self.assertTrue(self.b.element("Edit5").get_attribute("title").startswith("n = 4096, "))
+        expected = {"Edit2": "1", "Edit3": "2", "Edit4": "1e-14", "Edit1": "0", "Edit6": "0", "Edit7": "0",
+                    "Edit8": "1", "Edit9": "0", "Edit10": "0", "Edit11": "1", "Edit12": "0"}
+        self.assertEqual(expected, {c: self.value(c) for c in expected})
+        self.assertEqual("Button2", self.active_id())
+
+    def test_eps_below_the_bound_is_written_back(self):
+        self.type_into({"eps": "0", "f": "1", "t": "1"})
+        self.b.element("Button2").click()
+        self.b.wait_for("return document.getElementById('Edit5').value !== ''")
+        self.assertEqual("1e-14", self.value("Edit4"))
+        self.assertEqual("1", self.value("Edit5"))  # the integral of 1 over [1, 2]
+
+    def test_error_box_keeps_earlier_writes_and_returns_the_focus(self):
+        self.type_into({"f": "1", "t": "1"})
+        self.b.element("Button2").click()
+        self.b.wait_for("return document.getElementById('Edit5').value === '1'")
+        # Empty eps is filled first; then "abc" in a stops the command.
+        self.type_into({"eps": "", "a": "abc", "b": ""})
+        self.b.element("Button2").click()
+        self.assertEqual(["'abc' is not a valid floating point value.", "alertdialog", "simps"], self.box_text())
+        self.assertEqual("box-ok", self.active_id())
+        # Both limits get their defaults before a is read; the result stays.
+        self.assertEqual(["1e-2", "abc", "2", "1"], [self.value(c) for c in ("Edit4", "Edit2", "Edit3", "Edit5")])
+        self.keys(Keys.ENTER)
+        self.b.wait_for("return document.getElementById('box-shade').hidden")
+        self.assertEqual("Button2", self.active_id())
+        # The same again, closed with Escape.
+        self.keys(Keys.ENTER)
+        self.assertEqual("'abc' is not a valid floating point value.", self.box_text()[0])
+        self.keys(Keys.ESCAPE)
+        self.b.wait_for("return document.getElementById('box-shade').hidden")
+        self.assertEqual("Button2", self.active_id())
+
+    def test_every_field_empty_fills_the_defaults_then_faults(self):
+        self.b.element("Button2").click()
+        self.assertEqual("Invalid floating point operation.", self.box_text()[0])
+        expected = {"Edit4": "1e-2", "Edit2": "1", "Edit3": "2", "Edit5": "", **{c: "0" for c in (
+            "Edit1", "Edit6", "Edit7", "Edit8", "Edit9", "Edit10", "Edit11", "Edit12")}}
+        self.assertEqual(expected, {c: self.value(c) for c in expected})
+
+    def test_a_full_field_stands_for_a_longer_text(self):
+        # 10^-8190 is read as +0 (n <= -5120); in a field that holds all it
+        # can (8192 characters) it may be what is left of a longer paste.
+        self.assertEqual([8192] * 12, self.b.js(
+            "return Array.from(document.querySelectorAll('#Form1 input'), e => e.maxLength)"))
+        for text, shown in (("0." + "0" * 8188 + "1", "2"),  # 8191 characters: the integral of 1 over [0, 2]
+                            ("0." + "0" * 8189 + "1", "Format result longer than 4096 characters.")):
+            with self.subTest(length=len(text)):
+                self.b.js("arguments[0].value = arguments[1]; arguments[2].value = '1'; arguments[3].value = '1';"
+                          "arguments[4].value = ''", self.b.element("Edit2"), text, self.b.element("Edit8"),
+                          self.b.element("Edit12"), self.b.element("Edit5"))
+                self.b.element("Button2").click()
+                self.wait_idle()
+                if shown.startswith("Format"):
+                    self.assertEqual(shown, self.box_text()[0])
+                    self.keys(Keys.ENTER)
+                else:
+                    self.assertEqual(shown, self.value("Edit5"))
+
+    def test_escape_abandons_a_long_calculation_while_the_page_keeps_running(self):
+        # 1/(x + 0.0001) on [0, 1] to 1e-14 runs to 2^25 subintervals.
+        self.type_into({"f": "1", "r": "1", "t": "0.0001", "a": "0", "b": "1", "eps": "1e-14"})
+        self.b.js("window.ticks = 0; window.tickTimer = setInterval(() => { window.ticks += 1; }, 10);")
+        self.b.element("Button2").click()
+        self.b.wait_for("return /^n = \\d+/.test(document.getElementById('status').textContent) && "
+                        "Number(document.getElementById('status').textContent.slice(4)) >= 65536", timeout=60)
+        state = self.b.js("const f = document.getElementById('Form1'); return [f.getAttribute('aria-busy'),"
+                          " getComputedStyle(document.getElementById('Edit2')).cursor, window.ticks]")
+        self.assertEqual(["true", "wait"], state[:2])
+        self.assertGreater(state[2], 0)
+        # Meanwhile the window takes no input but the keys that move the
+        # focus: a click does not move it, keys typed into a field are
+        # dropped, Tab moves on.
+        self.b.element("Edit3").click()
+        self.assertEqual("Button2", self.active_id())
+        self.b.js("document.getElementById('Edit2').focus()")
+        self.keys("7", Keys.BACKSPACE, Keys.DELETE)
+        self.assertEqual(["0", "Edit2"], [self.value("Edit2"), self.active_id()])
+        self.keys(Keys.TAB, Keys.ARROW_RIGHT, Keys.ARROW_LEFT)
+        self.assertEqual("Button1", self.active_id())
+        self.assertEqual("true", self.b.js("return document.getElementById('Form1').getAttribute('aria-busy')"))
+        ticks_before = self.b.js("return window.ticks")
+        time.sleep(0.3)
+        self.assertGreater(self.b.js("return window.ticks"), ticks_before)
+        started = time.monotonic()
+        self.keys(Keys.ESCAPE)
+        text = self.box_text()[0]
+        took = time.monotonic() - started
+        print(f"Escape to the cancel box: {took * 1000:.0f} ms", file=sys.stderr)
+        self.assertEqual("Calculation cancelled.", text)
+        self.assertEqual("", self.value("Edit5"))
+        self.keys(Keys.ENTER)
+        self.wait_idle()
+        self.assertEqual("Button1", self.active_id())  # where the focus was
+        # The next calculation runs as before.
+        self.type_into({"t": "1", "r": "", "eps": ""})
+        self.b.element("Button2").click()
+        self.b.wait_for("return document.getElementById('Edit5').value !== ''")
+        self.assertEqual("1", self.value("Edit5"))
+
+    def test_esci_ends_and_the_page_starts_again(self):
+        self.type_into({"a": "5"})
+        self.keys(Keys.TAB, Keys.ENTER)  # on "ESCI"
+        self.b.wait_for("return !document.getElementById('ended').hidden")
+        self.assertTrue(self.b.js("return document.getElementById('window').hidden"))
+        self.assertIn("Simps has ended.", self.b.element("ended").text)
+        self.assertEqual("start-again", self.active_id())
+        self.keys(Keys.ENTER)
+        self.wait_idle()
+        self.assertEqual("Edit2", self.active_id())
+        self.assertEqual("", self.value("Edit2"))
+
+    def test_esci_ends_a_long_calculation_too(self):
+        self.type_into({"f": "1", "r": "1", "t": "0.0001", "a": "0", "b": "1", "eps": "1e-14"})
+        self.b.element("Button2").click()
+        self.b.wait_for("return document.getElementById('status').textContent !== ''", timeout=60)
+        self.keys(Keys.ARROW_LEFT)  # from "Calcola" to "ESCI", while the calculation runs
+        self.assertEqual("Button1", self.active_id())
+        self.keys(Keys.ENTER)
+        self.b.wait_for("return !document.getElementById('ended').hidden")
+        self.assertEqual([True, "false"], self.b.js(
+            "return [document.getElementById('box-shade').hidden,"
+            " document.getElementById('Form1').getAttribute('aria-busy')]"))
+
+    def test_zz_no_console_error_and_no_foreign_request(self):
+        self.b.collect_logs()
+        self.assertEqual([], browser.console_errors(self.b.console))
+        self.assertEqual([], browser.foreign_requests(self.b.requested_urls, self.server.origin))
+        self.assertTrue(all(r.startswith(browser.PAGE_PATH) for r in self.server.requests), self.server.requests)
+        print(f"page usable {self.ready_ms:.0f} ms after the navigation started", file=sys.stderr)
+
+
+class LocaleTest(unittest.TestCase):
+    """The browser's language gives the separator, as the core accepts it."""
+
+    def calculate(self, b, fields):
+        for role, text in fields.items():
+            b.js("arguments[0].value = arguments[1]", b.element(FIELD[role]), text)
+        b.element("Button2").click()
+        b.wait_for("return document.getElementById('Form1').getAttribute('aria-busy') === 'false'")
+        if b.js("return document.getElementById('box-shade').hidden"):
+            return b.element("Edit5").get_attribute("value")
+        text = b.element("box-text").text
+        ActionChains(b.driver).send_keys(Keys.ENTER).perform()
+        return text
+
+    def test_languages(self):
+        cases = [
+            # language, its separator as the core takes it, typed, shown
+            ("de-DE", ",", "1,5", "1,5"),
+            ("de-DE", ",", "1.5", "'1.5' is not a valid floating point value."),
+            ("en-US", ".", "1,5", "'1,5' is not a valid floating point value."),
+            # Arabic writes U+066B, which is no byte of its own: "." then.
+            ("ar-EG", ".", "1.5", "1.5"),
+        ]
+        server = browser.PageServer(PAGE_DIR)
+        try:
+            for language in dict.fromkeys(c[0] for c in cases):
+                b = browser.Browser(language)
+                try:
+                    b.open(server.url)
+                    for _, separator, typed, shown in (c for c in cases if c[0] == language):
+                        with self.subTest(language=language, typed=typed):
+                            self.assertEqual(separator, b.js("return document.getElementById('window').dataset.separator"))
+                            # The integral of f over [1, 2] is f.
+                            self.assertEqual(shown, self.calculate(b, {"f": typed, "t": "1"}))
+                    b.collect_logs()
+                    self.assertEqual([], browser.console_errors(b.console))
+                finally:
+                    b.quit()
+        finally:
+            server.close()
+
+
+class FromDiskTest(unittest.TestCase):
+    """The page is one file that works opened from disk."""
+
+    def test_calculates_from_a_file_url(self):
+        files = [p.name for p in pathlib.Path(PAGE_DIR).iterdir()]
+        self.assertEqual(["index.html"], files)
+        b = browser.Browser("en-US")
+        try:
+            b.open((pathlib.Path(PAGE_DIR) / "index.html").resolve().as_uri())
+            b.js("arguments[0].value = '1'; arguments[1].value = '1'", b.element("Edit8"), b.element("Edit11"))
+            b.element("Button2").click()
+            b.wait_for("return document.getElementById('Edit5').value !== ''")
+            self.assertEqual("0.69", b.element("Edit5").get_attribute("value"))  # ln 2 to 1e-2
+            b.collect_logs()
+            self.assertEqual([], browser.console_errors(b.console))
+            self.assertEqual([], [u for u in b.requested_urls if not u.startswith(("file:", "data:", "blob:", "chrome:"))])
+        finally:
+            b.quit()
+
+
+if __name__ == "__main__":
+    PAGE_DIR, DESCRIPTION = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])

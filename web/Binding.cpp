@@ -1,0 +1,162 @@
+// The calculator's core as the web page's worker sees it: a few C functions
+// around the calculate command. Texts go in and out as UTF-8; each answer is
+// one JSON object, so that a new piece of an answer is one more member.
+//
+//   SimpsUseSeparatorSetting(setting)  the browser locale's decimal text; answers
+//                                      {"separator": the separator in force}
+//   SimpsScaleControl(...)             a control's design bounds and font height,
+//                                      scaled as the window scales them
+//   SimpsConstants()                   {"fieldMaxLength", "editHeightOverLine",
+//                                       "cancelledText", "resultControl"}
+//   SimpsSetField(control, text, full) a field's text before "Calcola"
+//   SimpsCalculate()                   runs the command: each write goes to
+//                                      Module.onFieldWritten(control, text) at once,
+//                                      each new subinterval count to
+//                                      Module.onProgress(n); answers
+//                                      {"ok": true, "result", "tooltip"} or
+//                                      {"ok": false, "errorClass", "message"}
+//
+// Fields are named by their controls' names in the window's layout
+// description ("Edit2" for a, "Edit4" for eps, "Edit5" for the result).
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "Simps/CalculateCommand.h"
+#include "numeric/DecimalSeparator.h"
+#include "numeric/Errors.h"
+#include "numeric/Fpu.h"
+#include "ui/LayoutRules.h"
+#include "web/Json.h"
+
+EM_JS(void, SimpsFieldWrittenJs, (const char* control, const char* text), {
+    if (Module["onFieldWritten"]) Module["onFieldWritten"](UTF8ToString(control), UTF8ToString(text));
+});
+
+EM_JS(int, SimpsProgressJs, (int n), {
+    return Module["onProgress"] ? (Module["onProgress"](n) === false ? 0 : 1) : 1;
+});
+
+namespace simps::web {
+namespace {
+
+constexpr Field kFields[] = {Field::Eps, Field::A, Field::B, Field::C, Field::D, Field::E,
+                             Field::F,   Field::P, Field::Q, Field::R, Field::T, Field::Result};
+
+// The page's fields as the command sees them: texts handed in before the
+// command runs, each write passed on to the page as it happens.
+class PageFields : public CalculatorFields {
+public:
+    std::string Text(Field field) const override {
+        const Entry& entry = entries_[Index(field)];
+        return FieldText(entry.text, entry.full);
+    }
+    void SetText(Field field, std::string_view text) override {
+        Entry& entry = entries_[Index(field)];
+        entry.text.assign(text);
+        entry.full = false;
+        SimpsFieldWrittenJs(std::string(ControlNameOf(field)).c_str(), entry.text.c_str());
+    }
+    void Set(Field field, std::string text, bool full) { entries_[Index(field)] = {std::move(text), full}; }
+
+private:
+    struct Entry {
+        std::string text;
+        bool full = false;
+    };
+    static std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
+    std::array<Entry, 12> entries_;
+};
+
+PageFields g_fields;
+std::string g_answer;  // the last answer, alive until the next call
+
+template <class Json>
+const char* Answer(const Json& json) {
+    g_answer = json.Text();
+    return g_answer.c_str();
+}
+
+// What the window's error box says: the message and a full stop.
+std::string BoxText(const Exception& error) { return error.Message() + "."; }
+
+}  // namespace
+}  // namespace simps::web
+
+using namespace simps;
+using namespace simps::web;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* SimpsUseSeparatorSetting(const char* setting) {
+    SetDecimalSeparator(SeparatorOfSetting(setting));
+    return Answer(JsonObject().Add("separator", std::string(1, DecimalSeparator())));
+}
+
+// One control's bounds and own font height (0: it shows the form's font) as
+// the description gives them, scaled for text `textHeight` pixels high where
+// the design had `designTextHeight`: [left, top, width, height, fontHeight].
+EMSCRIPTEN_KEEPALIVE const char* SimpsScaleControl(int left, int top, int width, int height, int fontHeight,
+                                                   int textHeight, int designTextHeight, int pixelsPerInch) {
+    DesignBounds r{left, top, width, height};
+    if (textHeight != designTextHeight) {
+        r = ScaleBounds(r, textHeight, designTextHeight);
+        if (fontHeight != 0) fontHeight = -ScaledFontPixels(-fontHeight, textHeight, designTextHeight, pixelsPerInch);
+    }
+    return Answer(JsonArray().Add(r.left).Add(r.top).Add(r.width).Add(r.height).Add(fontHeight));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* SimpsConstants() {
+    const ECalculationCancelled cancelled{std::string(LoadMessage(msg::kCancelled))};
+    return Answer(JsonObject()
+                      .Add("fieldMaxLength", kEditMaxLength)
+                      .Add("editHeightOverLine", kEditHeightOverLine)
+                      .Add("cancelledText", BoxText(cancelled))
+                      .Add("resultControl", ControlNameOf(Field::Result)));
+}
+
+// Returns 0, or -1 for a control that holds no field.
+EMSCRIPTEN_KEEPALIVE int SimpsSetField(const char* control, const char* text, int full) {
+    for (Field field : kFields) {
+        if (ControlNameOf(field) == control) {
+            g_fields.Set(field, text, full != 0);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
+    std::int32_t lastReported = 0;
+    const ProgressHook hook{[](void* context, std::int32_t n) {
+                                auto& last = *static_cast<std::int32_t*>(context);
+                                if (n == last) return true;
+                                last = n;
+                                return SimpsProgressJs(n) != 0;
+                            },
+                            &lastReported};
+    JsonObject answer;
+    try {
+        const CalculationOutcome outcome = RunCalculateCommand(g_fields, hook);
+        answer.Add("ok", true).Add("result", outcome.text).Add("tooltip", DescribeOutcome(outcome));
+    } catch (const Exception& error) {
+        answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
+    } catch (const std::bad_alloc&) {
+        const Exception& error = OutOfMemoryError();
+        answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
+    }
+    return Answer(answer);
+}
+
+}  // extern "C"
+
+int main() {
+    ResetFpu();
+    InstallFaultMapping();
+    return 0;
+}

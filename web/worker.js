@@ -1,0 +1,46 @@
+// The page's worker: the calculator's core (SimpsCore, above in the same
+// script) on the worker's one thread. It answers the page's messages:
+//   {type: "start", separatorSetting, design, textHeight, designTextHeight, pixelsPerInch}
+//     -> {type: "ready", separator, constants, controls}
+//   {type: "calculate", fields: [{control, text, full}, ...]}
+//     -> {type: "write", control, text} for each field the command writes, as it writes it,
+//        {type: "progress", n} for each new subinterval count,
+//        {type: "answer", answer}
+"use strict";
+
+const simpsCore = SimpsCore({
+  onFieldWritten: (control, text) => postMessage({ type: "write", control, text }),
+  onProgress: (n) => {
+    postMessage({ type: "progress", n });
+    return true;
+  },
+});
+
+function call(core, name, argTypes, args) {
+  return JSON.parse(core.ccall(name, "string", argTypes, args));
+}
+
+function start(core, request) {
+  const separator = call(core, "SimpsUseSeparatorSetting", ["string"], [request.separatorSetting]).separator;
+  const constants = call(core, "SimpsConstants", [], []);
+  const numbers = new Array(8).fill("number");
+  const controls = request.design.map((d) =>
+    call(core, "SimpsScaleControl", numbers,
+         [...d, request.textHeight, request.designTextHeight, request.pixelsPerInch]));
+  postMessage({ type: "ready", separator, constants, controls });
+}
+
+function calculate(core, request) {
+  for (const field of request.fields) {
+    core.ccall("SimpsSetField", "number", ["string", "string", "number"],
+               [field.control, field.text, field.full ? 1 : 0]);
+  }
+  postMessage({ type: "answer", answer: call(core, "SimpsCalculate", [], []) });
+}
+
+onmessage = (event) => {
+  simpsCore.then((core) => {
+    if (event.data.type === "start") start(core, event.data);
+    else if (event.data.type === "calculate") calculate(core, event.data);
+  });
+};
