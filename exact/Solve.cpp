@@ -109,7 +109,7 @@ bool PlaceRoots(const DyadicPolynomial& G, const std::vector<Root>& roots, const
     if (static_cast<int>(boxes.size()) != expected) return false;
     inside.clear();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const auto& [l, r] = boxes[i];
+        const Dyadic &l = boxes[i][0], &r = boxes[i][1];
         // -1, 0, 1 as the root lies below, at, above the limit e.
         auto side = [&](const Dyadic& e) {
             if (e < l) return 1;
