@@ -43,6 +43,9 @@ TEST(ExactVerdict, PolesInTheClosedInterval) {
         // x^2 - 2 with its root sqrt 2 inside [1, 2], and outside the rational ones.
         {"1/(x^2-2) on [1,2]", {"0", "0", "0", "1", "0", "1", "0", "-2", "1", "2"}, "1.4142135623730950488", 1},
         {"1/(x^3-2) on [0,2]", {"0", "0", "0", "1", "1", "0", "0", "-2", "0", "2"}, "1.2599210498948731648", 1},
+        // Roots of a quadratic and of a cubic exactly at a limit.
+        {"1/(x^2-2x) on [1,2]: at b", {"0", "0", "0", "1", "0", "1", "-2", "0", "1", "2"}, "2", 1},
+        {"1/(x^3-x) on [1,3]: at a", {"0", "0", "0", "1", "1", "0", "-1", "0", "1", "3"}, "1", 1},
     };
     for (const Row& row : rows) {
         const Integral integral = Solve(test::Make(row.texts));
