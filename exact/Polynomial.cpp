@@ -160,10 +160,14 @@ SturmSequence::SturmSequence(const Polynomial& squareFree) {
     }
 }
 
-int SturmSequence::SignChangesAt(const Rational& x) const {
+namespace {
+
+// The sign changes along the chain, zeros skipped; `sign` gives each member's sign.
+template <class SignOf>
+int SignChanges(const std::vector<Polynomial>& chain, SignOf sign) {
     int changes = 0, last = 0;
-    for (const Polynomial& p : chain_) {
-        const int s = Sign(p(x));
+    for (const Polynomial& p : chain) {
+        const int s = p.IsZero() ? 0 : sign(p);
         if (s == 0) continue;
         if (last != 0 && s != last) ++changes;
         last = s;
@@ -171,26 +175,18 @@ int SturmSequence::SignChangesAt(const Rational& x) const {
     return changes;
 }
 
+}  // namespace
+
+int SturmSequence::SignChangesAt(const Rational& x) const {
+    return SignChanges(chain_, [&x](const Polynomial& p) { return Sign(p(x)); });
+}
+
 int SturmSequence::SignChangesAtMinusInfinity() const {
-    int changes = 0, last = 0;
-    for (const Polynomial& p : chain_) {
-        if (p.IsZero()) continue;
-        const int s = Sign(p.Leading()) * (p.Degree() % 2 == 0 ? 1 : -1);
-        if (last != 0 && s != last) ++changes;
-        last = s;
-    }
-    return changes;
+    return SignChanges(chain_, [](const Polynomial& p) { return Sign(p.Leading()) * (p.Degree() % 2 == 0 ? 1 : -1); });
 }
 
 int SturmSequence::SignChangesAtPlusInfinity() const {
-    int changes = 0, last = 0;
-    for (const Polynomial& p : chain_) {
-        if (p.IsZero()) continue;
-        const int s = Sign(p.Leading());
-        if (last != 0 && s != last) ++changes;
-        last = s;
-    }
-    return changes;
+    return SignChanges(chain_, [](const Polynomial& p) { return Sign(p.Leading()); });
 }
 
 int SturmSequence::RootsUpTo(const Rational& x) const { return SignChangesAtMinusInfinity() - SignChangesAt(x); }

@@ -6,30 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/Child.h"
-#include "support/RunProcess.h"
+#include "cli/CliRun.h"
 
 namespace simps {
 namespace {
 
 using test::Child;
+using test::Cli;
 using test::ProcessResult;
-
-ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), SIMPS_CLI_PATH);
-    return test::RunProcess(args, input, {"LC_ALL=C"});
-}
-
-std::vector<std::string> Split(const std::string& text, char at) {
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part, at);) parts.push_back(part);
-    return parts;
-}
+using test::Split;
 
 TEST(CliExact, TheExactValueBeforeAndTheTrueErrorAfter) {
     const ProcessResult r = Cli({"--exact", "--f", "1", "--r", "1", "--eps", "1e-14"});

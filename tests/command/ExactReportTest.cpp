@@ -63,6 +63,17 @@ class ExactReport : public ::testing::Test {
 protected:
     void SetUp() override { SetDecimalSeparator('.'); }
     void TearDown() override { SetDecimalSeparator('.'); }
+
+    // Runs the command on `fields`, solving the integral of the inputs as read.
+    CalculationOutcome Run(MapFields& fields) {
+        return RunCalculateCommand(fields, {}, [this](const CalculationInputs& in) {
+            inputs = in;
+            integral = SolveExactly(in);
+        });
+    }
+
+    CalculationInputs inputs;
+    exact::Integral integral;
 };
 
 TEST_F(ExactReport, TheInputsAsReadComeBeforeTheEngine) {
@@ -89,12 +100,7 @@ TEST_F(ExactReport, TheInputsAsReadComeBeforeTheEngine) {
 // ln 2 for 1/x on [1, 2], and the true error of 0.69314718055995 within 1e-14.
 TEST_F(ExactReport, ValueAndTrueErrorWithinEps) {
     MapFields fields = Make({"", "", "", "1", "", "", "1", "", "", "", "1e-14"});
-    exact::Integral integral;
-    CalculationInputs inputs;
-    const CalculationOutcome outcome = RunCalculateCommand(fields, {}, [&](const CalculationInputs& in) {
-        inputs = in;
-        integral = SolveExactly(in);
-    });
+    const CalculationOutcome outcome = Run(fields);
     test::MpfrNumber ln2(200), error(200), shown(200);
     mpfr_const_log2(ln2.x, MPFR_RNDN);
     ExpectDigits(ExactValueText(integral), ln2.x);
@@ -111,12 +117,7 @@ TEST_F(ExactReport, ValueAndTrueErrorWithinEps) {
 // result is 0, the integral about 3.14158790.
 TEST_F(ExactReport, AnEarlyAgreementIsExplained) {
     MapFields fields = Make({"", "", "", "1e-6", "", "1", "-0.6", "0.090000000001", "0", "1", ""});
-    exact::Integral integral;
-    CalculationInputs inputs;
-    const CalculationOutcome outcome = RunCalculateCommand(fields, {}, [&](const CalculationInputs& in) {
-        inputs = in;
-        integral = SolveExactly(in);
-    });
+    const CalculationOutcome outcome = Run(fields);
     EXPECT_EQ(outcome.text, "0");
     test::GaussLegendre rule(ExactProblem(inputs));
     test::MpfrNumber reference(300), error(300);
@@ -154,14 +155,9 @@ TEST_F(ExactReport, DivergenceIsNamedBeforeTheEngineRuns) {
     EXPECT_EQ(summary,
               "The integral diverges: G has a root in [a, b] at x = 0.347296355333861 (multiplicity 1); "
               "x = 1.53208888623796 (multiplicity 1).");
-    // With a result, the result means nothing: 1/x^2 ... 1/x on [-1, 1] with eps 1e3.
+    // With a result, the result means nothing: 1/x on [-1, 2] with eps 1000.
     MapFields coarse = Make({"", "", "", "1", "", "", "1", "", "-1", "2", "1000"});
-    exact::Integral integral;
-    CalculationInputs inputs;
-    const CalculationOutcome outcome = RunCalculateCommand(coarse, {}, [&](const CalculationInputs& in) {
-        inputs = in;
-        integral = SolveExactly(in);
-    });
+    const CalculationOutcome outcome = Run(coarse);
     const TrueErrorText text = DescribeTrueError(inputs, integral, outcome);
     EXPECT_TRUE(text.exceedsEps);
     EXPECT_TRUE(text.error.empty());
@@ -189,12 +185,7 @@ TEST_F(ExactReport, AnErrorStillHasTheExactValue) {
 // 12.3456789012346, 3.2E-14 away.
 TEST_F(ExactReport, TheShownDigitsExplainAnError) {
     MapFields fields = Make({"", "", "", "1", "", "", "", "1", "0", "12.3456789012345678", "1e-14"});
-    exact::Integral integral;
-    CalculationInputs inputs;
-    const CalculationOutcome outcome = RunCalculateCommand(fields, {}, [&](const CalculationInputs& in) {
-        inputs = in;
-        integral = SolveExactly(in);
-    });
+    const CalculationOutcome outcome = Run(fields);
     EXPECT_EQ(outcome.text, "12.3456789012346");
     const TrueErrorText text = DescribeTrueError(inputs, integral, outcome);
     test::MpfrNumber b(200), shown(200), error(200);

@@ -29,6 +29,10 @@ protected:
         QTest::keyClicks(edit, QString::fromUtf8(text));
     }
     void Calcola() { QTest::mouseClick(form.Button2, Qt::LeftButton); }
+    // Types each text into its field.
+    void TypeAll(std::initializer_list<std::pair<TEdit*, const char*>> texts) {
+        for (const auto& [edit, text] : texts) Type(edit, text);
+    }
 
     // Clicks "Calcola" and closes the error box it shows; returns the box's text.
     QString CalcolaFails() {
@@ -182,12 +186,8 @@ TEST_F(CalculateTest, TheTooltipTellsTheExactValueAndTheTrueError) {
 // The sharp peak of 1e-6 / ((x - 0.3)^2 + 1e-12) on [0, 1]: the result 0 is
 // off by the whole integral, about 3.14158790, and the tooltip says why.
 TEST_F(CalculateTest, TheTooltipExplainsAnErrorBeyondEps) {
-    Type(form.Edit8, "1e-6");
-    Type(form.Edit10, "1");
-    Type(form.Edit11, "-0.6");
-    Type(form.Edit12, "0.090000000001");
-    Type(form.Edit2, "0");
-    Type(form.Edit3, "1");
+    TypeAll({{form.Edit8, "1e-6"}, {form.Edit10, "1"}, {form.Edit11, "-0.6"}, {form.Edit12, "0.090000000001"},
+             {form.Edit2, "0"}, {form.Edit3, "1"}});
     Calcola();
     EXPECT_EQ(Text(form.Edit5), "0");
     const QString tip = form.Edit5->toolTip();
@@ -200,12 +200,8 @@ TEST_F(CalculateTest, TheTooltipExplainsAnErrorBeyondEps) {
 // A calculation that ends with an error box leaves what is known exactly:
 // (x - 1) / (x - 1) on [0, 2] divides 0 by 0 at x = 1, and is 1 elsewhere.
 TEST_F(CalculateTest, AfterAnErrorTheTooltipHasTheExactValue) {
-    Type(form.Edit7, "1");
-    Type(form.Edit8, "-1");
-    Type(form.Edit11, "1");
-    Type(form.Edit12, "-1");
-    Type(form.Edit2, "0");
-    Type(form.Edit5, "before");
+    TypeAll({{form.Edit7, "1"}, {form.Edit8, "-1"}, {form.Edit11, "1"}, {form.Edit12, "-1"}, {form.Edit2, "0"},
+             {form.Edit5, "before"}});
     EXPECT_EQ(CalcolaFails(), "Invalid floating point operation.");
     EXPECT_EQ(Text(form.Edit5), "before");
     EXPECT_EQ(form.Edit5->toolTip(), "Exact value: 2");
