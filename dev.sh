@@ -131,7 +131,7 @@ case "${1:-}" in
         step "web page: the core in WebAssembly, the page in headless Chromium"
         build_web -DBUILD_TESTING=ON
         check build/web
-        scripts/web-bench.sh --quick
+        scripts/bench-quick.sh --x87 build/release --soft build/soft web-bench
         step ""
         ;;
     *)

@@ -6,6 +6,7 @@
 
 #include "Simps/CalculateCommand.h"
 #include "Simps/ExactReport.h"
+#include "Simps/FieldDescription.h"
 #include "numeric/DecimalSeparator.h"
 #include "ui/Accessible.h"
 #include "ui/Application.h"
@@ -25,34 +26,6 @@ constexpr Field kFields[] = {Field::Eps, Field::A, Field::B, Field::C, Field::D,
 TEdit* EditOf(const TForm1& form, Field field) {
     const std::string_view name = ControlNameOf(field);
     return form.findChild<TEdit*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-}
-
-QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-// "a decimal comma", as a screen reader should say it.
-QString SeparatorInWords(char separator) {
-    switch (separator) {
-        case '.': return QStringLiteral("a decimal point");
-        case ',': return QStringLiteral("a decimal comma");
-        default: return QStringLiteral("the decimal separator \"") + QChar::fromLatin1(separator) + u'"';
-    }
-}
-
-// What the field of `field` takes, for a screen reader: the number's form
-// with the separator in force, and what an empty field means.
-QString FieldDescription(Field field) {
-    const char separator = DecimalSeparator();
-    const QString words = SeparatorInWords(separator);
-    if (field == Field::Result)
-        return QStringLiteral("The integral, rounded to a multiple of eps, with ") + words +
-               QStringLiteral("; written by Calcola.");
-    QString text = QStringLiteral("A number with ") + words + QStringLiteral(", such as 2") +
-                   QChar::fromLatin1(separator) + QStringLiteral("5 or 1E-3; empty means ") +
-                   Latin1(DefaultText(field));
-    if (field == Field::Eps)
-        text += QStringLiteral("; below ") + Latin1(kEpsLowerBoundText) + QStringLiteral(" it becomes ") +
-                Latin1(kEpsLowerBoundText);
-    return text + u'.';
 }
 
 }  // namespace
@@ -93,7 +66,9 @@ TForm1::TForm1(QWidget* parent, const TLayoutSource& source) : TForm(parent) {
 }
 
 void TForm1::DescribeFields() {
-    for (Field field : kFields) EditOf(*this, field)->setAccessibleDescription(FieldDescription(field));
+    const char separator = DecimalSeparator();
+    for (Field field : kFields)
+        EditOf(*this, field)->setAccessibleDescription(QString::fromStdString(FieldDescription(field, separator)));
 }
 
 void TForm1::changeEvent(QEvent* event) {

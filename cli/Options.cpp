@@ -3,8 +3,10 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "Simps/CalculateCommand.h"
 #include "cli/Batch.h"
 #include "cli/Io.h"
 #include "engine/Simpson.h"
@@ -88,7 +90,7 @@ constexpr OptionSpec kOptions[] = {
     {"t", 0, "T", G::Fields, "the coefficients of G(x), from x^3 down", SetField<Field::T>},
     {"a", 0, "A", G::Fields, "", SetField<Field::A>},
     {"b", 0, "B", G::Fields, "the lower and the upper limit", SetField<Field::B>},
-    {"eps", 0, "EPS", G::Fields, "the precision; below 1e-14 it becomes 1e-14", SetField<Field::Eps>},
+    {"eps", 0, "EPS", G::Fields, "the precision; below {floor} it becomes {floor}", SetField<Field::Eps>},
     {"batch", 0, "", G::Batch,
      "read problems from standard input, one a line: eleven\n"
      "tab-separated texts (c d e f p q r t a b eps); write one\n"
@@ -129,6 +131,19 @@ constexpr OptionSpec kOptions[] = {
 
 static_assert(LineReader::kMaxLine == 4194304 && kMaxJobs == 256, "the usage text quotes both limits");
 static_assert(kMaxHelpers == 3, "the usage text says how many helpers --verbose counts");
+
+// An option's description with its placeholders filled in.
+std::string HelpText(std::string_view help, int defaultJobs) {
+    const std::pair<std::string_view, std::string> values[] = {
+        {"{jobs}", std::to_string(defaultJobs)},
+        {"{floor}", std::string(kEpsLowerBoundText)},
+    };
+    std::string text(help);
+    for (const auto& [name, value] : values)
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+            text.replace(at, name.size(), value);
+    return text;
+}
 
 // getopt_long reports an option by its index in kOptions plus this.
 constexpr int kFirstIndex = 256;
@@ -224,7 +239,9 @@ std::string UsageText(int defaultJobs) {
         "the Simps window does, where F(x) = c x^3 + d x^2 + e x + f and\n"
         "G(x) = p x^3 + q x^2 + r x + t. Each field option takes a field's text as typed\n"
         "in the window; a field left out is empty and gets the window's default\n"
-        "(eps 1e-2, a 1, b 2, coefficients 0).\n";
+        "(eps " + std::string(DefaultText(Field::Eps)) + ", a " + std::string(DefaultText(Field::A)) +
+        ", b " + std::string(DefaultText(Field::B)) + ", coefficients " + std::string(DefaultText(Field::C)) +
+        ").\n";
     constexpr const char* kHeadings[] = {"Fields", "Many problems at once", "Output", "Information"};
     constexpr std::size_t kColumn = 19;  // where the descriptions begin
     std::string names;
@@ -240,8 +257,7 @@ std::string UsageText(int defaultJobs) {
         if (!option.value.empty()) names.append(" ").append(option.value);
         if (option.help.empty()) continue;
 
-        std::string help(option.help);
-        if (auto at = help.find("{jobs}"); at != std::string::npos) help.replace(at, 6, std::to_string(defaultJobs));
+        const std::string help = HelpText(option.help, defaultJobs);
         std::string line = "  " + names;
         names.clear();
         if (line.size() < kColumn) {

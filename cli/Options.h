@@ -39,8 +39,8 @@ struct OptionSpec {
     std::string_view value;  // the value's name in the usage ("EPS"); empty for an option without a value
     OptionGroup group;
     // The usage's description, one line per "\n"; "{jobs}" stands for the
-    // default number of jobs. An entry with an empty description shares the
-    // next entry's.
+    // default number of jobs, "{floor}" for the text of eps's lower bound.
+    // An entry with an empty description shares the next entry's.
     std::string_view help;
     // Takes the option's value (empty for an option without one) into the
     // command line; returns a usage error, or nothing.

@@ -27,6 +27,7 @@ scripts/build-targets.sh "$soft" --new -DSIMPS_SOFT_EXTENDED=ON --new -DCMAKE_IN
     --new -DSIMPS_GUI=OFF -DSIMPS_BENCH=ON bench_Simpson simps-cli
 grep -Eqix 'SIMPS_SOFT_EXTENDED:BOOL=(on|1|true|yes|y)' "$soft/CMakeCache.txt" ||
     { echo "$soft is not a build of the software backend (-DSIMPS_SOFT_EXTENDED=ON)" >&2; exit 1; }
+scripts/cpu-model.sh
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Quick runs of the benchmark scripts, so that none of them stops working
-# unseen (./dev.sh test runs this after its software backend build):
+# unseen (./dev.sh test runs this after its software backend build, and its
+# web-bench check after the web page's build):
 #   scripts/bench-quick.sh [--x87 DIR] [--soft DIR] [CHECK...]
 # DIR: build folders of the x87 and the software backend (default build/release
 # and build/soft-bench, the folders the scripts use by default); the scripts
 # that take a folder use these, so a folder that is built already only has its
 # programs checked up to date. startup-bench.sh configures and builds its own
 # folder, as a user runs it. CHECK: configure and the script names without .sh
-# (default: all, in the order below).
+# (default: all but web-bench, in the order below).
 #   configure          scripts/check-configure.sh: every combination of the
 #                      build options configures
 #   startup-bench, cli-batch-bench, cli-batch-memory, worst-case-bench,
-#   monkey-wait-bench, backend-bench
+#   monkey-wait-bench, backend-bench, web-bench
 #                      scripts/NAME.sh --quick: ends with status 0 and prints
-#                      each of its figure lines with a number; the figures
-#                      themselves are not judged
+#                      the CPU line (scripts/cpu-model.sh) and each of its
+#                      figure lines with a number; the figures themselves are
+#                      not judged. web-bench needs the page built in build/web
+#                      (./dev.sh web); it compares with the simps-cli of both
+#                      folders.
 # Stops at the first failure with that script's output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,13 +32,16 @@ while (($#)); do
     esac
 done
 all=(configure startup-bench cli-batch-bench cli-batch-memory worst-case-bench monkey-wait-bench backend-bench)
+known=("${all[@]}" web-bench)
 checks=("$@")
 ((${#checks[@]})) || checks=("${all[@]}")
 for check in "${checks[@]}"; do
-    [[ " ${all[*]} " == *" $check "* ]] || { echo "bench-quick: no check '$check' (one of: ${all[*]})" >&2; exit 2; }
+    [[ " ${known[*]} " == *" $check "* ]] || { echo "bench-quick: no check '$check' (one of: ${known[*]})" >&2; exit 2; }
 done
 
 n='[0-9]+(\.[0-9]+)?'  # a figure
+# The line that every script prints beside its figures.
+cpu="^CPU: .+, [1-9][0-9]* cores, load average $n$"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
@@ -44,15 +51,16 @@ fail() {  # fail MESSAGE: shows the output of the failed run and stops
     exit 1
 }
 
-# quick SCRIPT [ARGUMENTS...]: runs scripts/SCRIPT.sh --quick ARGUMENTS; each
-# pattern of `figures` must match a line of its output, none of `gaps`.
+# quick SCRIPT [ARGUMENTS...]: runs scripts/SCRIPT.sh --quick ARGUMENTS; the
+# CPU line and each pattern of `figures` must match a line of its output, none
+# of `gaps`.
 quick() {
     local script=scripts/$1.sh start=$SECONDS status=0 pattern
     shift
     local run="$script --quick${*:+ $*}"
     "$script" --quick "$@" >"$out" 2>&1 || status=$?
     ((status == 0)) || fail "$run ended with status $status"
-    for pattern in "${figures[@]}"; do
+    for pattern in "$cpu" "${figures[@]}"; do
         grep -Eq -- "$pattern" "$out" || fail "$run printed no line matching '$pattern'"
     done
     for pattern in "${gaps[@]}"; do
@@ -99,6 +107,15 @@ for check in "${checks[@]}"; do
             figures=("^[A-Za-z]+ +$n +$n +$n +$n +$n +$n$" "^$n s$")
             gaps=("^[A-Za-z]+ .* -( |$)")
             quick backend-bench 1 "$x87" "$soft"
+            ;;
+        web-bench)
+            figures=("^page: 1 file\(s\), $n KB \($n KB gzip -9\)"
+                     "^  WebAssembly under Node.js +$n s" "^  WebAssembly in the page +$n s"
+                     "^  native, software arithmetic.* +$n s, $n x the software arithmetic "
+                     "^  native, x87 unit +$n s, $n x the software arithmetic "
+                     "^page usable $n ms after" "^Escape to the cancel box: $n ms")
+            gaps=("not measured")
+            quick web-bench --x87 "$x87" --soft "$soft"
             ;;
     esac
 done

@@ -15,6 +15,7 @@ build=${1:-build/release}
 rounds=${2:-$rounds}
 cli=$build/cli/simps-cli
 scripts/build-targets.sh "$build" simps-cli
+scripts/cpu-model.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Rational functions without a pole on their interval, varied coefficients and limits.

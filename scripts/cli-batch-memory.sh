@@ -17,6 +17,7 @@ megabytes=${3:-$megabytes}
 cli=$build/cli/simps-cli
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time (Debian package time)" >&2; exit 1; }
 scripts/build-targets.sh "$build" simps-cli
+scripts/cpu-model.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

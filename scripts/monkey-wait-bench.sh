@@ -18,6 +18,7 @@ build=${1:-build/release}
 rounds=${2:-$rounds}
 tests=$build/tests/gui/gui_tests
 scripts/build-targets.sh "$build" -DBUILD_TESTING=ON gui_tests
+scripts/cpu-model.sh
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for ((i = 1; i <= rounds; ++i)); do

@@ -13,6 +13,7 @@ runs=${1:-$runs}
 dir=${2:-build/startup-bench}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_GUI=ON -DSIMPS_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$dir" --target bench_startup_minimal bench_startup_label bench_startup_simps -j2 >/dev/null
+scripts/cpu-model.sh
 QT_QPA_PLATFORM=offscreen python3 - "$runs" "$dir/bench/startup/bench_startup_minimal" "$dir/bench/startup/bench_startup_label" "$dir/bench/startup/bench_startup_simps" <<'PY'
 import statistics, subprocess, sys, time
 runs, programs = int(sys.argv[1]), sys.argv[2:]

@@ -54,11 +54,10 @@ require(corePath)({}).then((core) => {
 """
 
 
-def cpu_model():
-    for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines():
-        if line.startswith("model name"):
-            return line.split(":", 1)[1].strip()
-    return "unknown"
+def cpu_line():
+    """The CPU model, the cores and the load, as every benchmark script prints them."""
+    return subprocess.run([str(ROOT / "scripts" / "cpu-model.sh")], capture_output=True, text=True,
+                          check=True).stdout.strip()
 
 
 def native_seconds(cli, t, rounds):
@@ -137,7 +136,7 @@ def main():
     files = sorted(p for p in page.iterdir() if p.is_file())
     size = sum(p.stat().st_size for p in files)
     gzipped = sum(len(gzip.compress(p.read_bytes(), 9)) for p in files)
-    print(f"CPU: {cpu_model()}, {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f}")
+    print(cpu_line())
     print(f"page: {len(files)} file(s), {size / 1000:.1f} KB ({gzipped / 1000:.1f} KB gzip -9); target at most 400 KB")
 
     print(f"long calculation: 1/(x + {t}) on [0, 1], eps 1e-14, best of {rounds}, one core")

@@ -18,6 +18,7 @@ rounds=${2:-$rounds}
 cli=$build/cli/simps-cli
 bench=$build/bench/bench_Refinement
 scripts/build-targets.sh "$build" -DSIMPS_BENCH=ON simps-cli bench_Refinement
+scripts/cpu-model.sh
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 seconds() {  # seconds COMMAND...: wall time of one run; its output goes to $out

@@ -37,6 +37,15 @@ private:
     QStringList saved_;
 };
 
+// Whether a modal window (an error box) holds the input while `control` is
+// outside it. The window system's input does not reach `control` then, but a
+// press can come another way: a screen reader's press action, a click from
+// code, events sent to the control itself.
+bool HeldByModal(const QWidget& control) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && !modal->isAncestorOf(&control);
+}
+
 // No parent for the loader; the argument lives until the loader is made.
 QObject* NoParent(const WithoutLibraryPaths&) { return nullptr; }
 
@@ -158,7 +167,11 @@ void TForm::BindHandlers() {
         THandler handler = MethodAddress(button->OnClick());
         if (!handler)
             RaiseError(EReadError("Invalid property value: OnClick " + button->OnClick().toStdString()));
+        // While a modal box is open no handler is entered, whatever pressed
+        // the button: the box runs its loop inside the handling of another
+        // event, and one handling is never entered inside another.
         connect(button, &QAbstractButton::clicked, this, [handler, button] {
+            if (HeldByModal(*button)) return;
             RunTrapped([&] { handler(button); });
         });
     }

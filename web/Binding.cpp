@@ -3,7 +3,9 @@
 // one JSON object, so that a new piece of an answer is one more member.
 //
 //   SimpsUseSeparatorSetting(setting)  the browser locale's decimal text; answers
-//                                      {"separator": the separator in force}
+//                                      {"separator": the separator in force,
+//                                       "descriptions": {control: what its field
+//                                       takes, for a screen reader, in that separator}}
 //   SimpsScaleControl(...)             a control's design bounds and font height,
 //                                      scaled as the window scales them
 //   SimpsConstants()                   {"fieldMaxLength", "editHeightOverLine",
@@ -28,6 +30,7 @@
 #include <string_view>
 
 #include "Simps/CalculateCommand.h"
+#include "Simps/FieldDescription.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
@@ -95,7 +98,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* SimpsUseSeparatorSetting(const char* setting) {
     SetDecimalSeparator(SeparatorOfSetting(setting));
-    return Answer(JsonObject().Add("separator", std::string(1, DecimalSeparator())));
+    const char separator = DecimalSeparator();
+    JsonObject descriptions;
+    for (Field field : kFields) descriptions.Add(ControlNameOf(field), FieldDescription(field, separator));
+    return Answer(JsonObject().Add("separator", std::string(1, separator)).Add("descriptions", descriptions));
 }
 
 // One control's bounds and own font height (0: it shows the form's font) as

@@ -76,4 +76,10 @@ JsonObject& JsonObject::Add(std::string_view key, const JsonArray& value) {
     return *this;
 }
 
+JsonObject& JsonObject::Add(std::string_view key, const JsonObject& value) {
+    Key(key);
+    body_ += value.Text();
+    return *this;
+}
+
 }  // namespace simps::web

@@ -1,6 +1,7 @@
 #pragma once
 // JSON text for the page's answers: objects and arrays of strings, numbers,
-// booleans and nested arrays, written as they are built.
+// booleans, nested arrays and (in objects) nested objects, written as they
+// are built.
 
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ public:
     JsonObject& Add(std::string_view key, int value) { return Add(key, static_cast<long long>(value)); }
     JsonObject& Add(std::string_view key, bool value);
     JsonObject& Add(std::string_view key, const JsonArray& value);
+    JsonObject& Add(std::string_view key, const JsonObject& value);
     std::string Text() const { return "{" + body_ + "}"; }
 
 private:

@@ -95,6 +95,10 @@
           window.simpsReadyAt = performance.now();
         }
         windowElement.dataset.separator = message.separator;
+        // What each field takes, in the separator in force: the core's words.
+        for (const [control, text] of Object.entries(message.descriptions)) {
+          document.getElementById(control).setAttribute("aria-description", text);
+        }
         setBusy(false);
       } else if (message.type === "write") {
         document.getElementById(message.control).value = message.text;

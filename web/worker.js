@@ -1,7 +1,7 @@
 // The page's worker: the calculator's core (SimpsCore, above in the same
 // script) on the worker's one thread. It answers the page's messages:
 //   {type: "start", separatorSetting, design, textHeight, designTextHeight, pixelsPerInch}
-//     -> {type: "ready", separator, constants, controls}
+//     -> {type: "ready", separator, descriptions, constants, controls}
 //   {type: "calculate", fields: [{control, text, full}, ...]}
 //     -> {type: "write", control, text} for each field the command writes, as it writes it,
 //        {type: "progress", n} for each new subinterval count,
@@ -21,13 +21,13 @@ function call(core, name, argTypes, args) {
 }
 
 function start(core, request) {
-  const separator = call(core, "SimpsUseSeparatorSetting", ["string"], [request.separatorSetting]).separator;
+  const { separator, descriptions } = call(core, "SimpsUseSeparatorSetting", ["string"], [request.separatorSetting]);
   const constants = call(core, "SimpsConstants", [], []);
   const numbers = new Array(8).fill("number");
   const controls = request.design.map((d) =>
     call(core, "SimpsScaleControl", numbers,
          [...d, request.textHeight, request.designTextHeight, request.pixelsPerInch]));
-  postMessage({ type: "ready", separator, constants, controls });
+  postMessage({ type: "ready", separator, descriptions, constants, controls });
 }
 
 function calculate(core, request) {

@@ -1,6 +1,7 @@
 // The option table against every place that shows the options to a user: the
 // usage text, the manual page and the bash completion name the same options,
-// each with the same value.
+// each with the same value; the usage text and the manual page state the
+// command's defaults.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Simps/CalculateCommand.h"
 #include "cli/Options.h"
 #include "support/RunProcess.h"
 
@@ -108,6 +110,41 @@ TEST(Options, ManualPageDescribesEveryOptionWithItsValue) {
     }
     EXPECT_EQ(Describe(OptionsIn(tags)), Describe(TableOptions()))
         << "every option needs a paragraph (.TP) in the OPTIONS section of packaging/simps-cli.1";
+}
+
+// `text` as a reader takes it in: roff's "\-" read as "-", every run of
+// blanks and line feeds one blank.
+std::string Prose(const std::string& text) {
+    return std::regex_replace(std::regex_replace(text, std::regex(R"(\\-)"), "-"), std::regex(R"(\s+)"), " ");
+}
+
+TEST(Options, UsageAndManualPageStateTheCommandsDefaults) {
+    const test::ProcessResult help = test::RunProcess({SIMPS_CLI_PATH, "--help"}, "", {"LC_ALL=C"});
+    ASSERT_EQ(help.exitCode, 0);
+    struct Source {
+        const char* name;
+        std::string text;
+        std::regex defaults;  // eps, a, b, the coefficients
+    };
+    const Source sources[] = {
+        {"simps-cli --help", Prose(help.out), std::regex(R"(\(eps (\S+), a (\S+), b (\S+), coefficients (\S+)\))")},
+        {"packaging/simps-cli.1", Prose(ReadSource("packaging/simps-cli.1")),
+         std::regex(R"(\(eps (\S+), a (\S+), b (\S+), every coefficient (\S+)\))")},
+    };
+    const std::regex floorStated(R"(below (\S+?) it becomes (\S+?)\.?( |$))");
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        std::smatch stated;
+        ASSERT_TRUE(std::regex_search(source.text, stated, source.defaults)) << "no defaults stated";
+        EXPECT_EQ(stated[1].str(), DefaultText(Field::Eps));
+        EXPECT_EQ(stated[2].str(), DefaultText(Field::A));
+        EXPECT_EQ(stated[3].str(), DefaultText(Field::B));
+        for (Field coefficient : {Field::C, Field::D, Field::E, Field::F, Field::P, Field::Q, Field::R, Field::T})
+            EXPECT_EQ(stated[4].str(), DefaultText(coefficient)) << static_cast<int>(coefficient);
+        ASSERT_TRUE(std::regex_search(source.text, stated, floorStated)) << "eps's lower bound not stated";
+        EXPECT_EQ(stated[1].str(), kEpsLowerBoundText);
+        EXPECT_EQ(stated[2].str(), kEpsLowerBoundText);
+    }
 }
 
 TEST(Options, CompletionOffersEveryOptionAndNothingAfterAValue) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -16,7 +17,8 @@ namespace {
 // The main window's description with handlers of the test's choosing.
 class TTestForm : public TForm {
 public:
-    explicit TTestForm(std::function<void()> calcola) : calcola_(std::move(calcola)) {
+    explicit TTestForm(std::function<void()> calcola, std::function<void()> esci = RequestQuit)
+        : calcola_(std::move(calcola)), esci_(std::move(esci)) {
         LoadLayout(QStringLiteral("TForm1"), {QString(), 16});
     }
     QWidget* Control(const char* name) const { return findChild<QWidget*>(QString::fromLatin1(name)); }
@@ -24,12 +26,13 @@ public:
 protected:
     THandler MethodAddress(const QString& name) override {
         if (name == u"Button2Click") return [this](QObject*) { calcola_(); };
-        if (name == u"Button1Click") return [](QObject*) { RequestQuit(); };
+        if (name == u"Button1Click") return [this](QObject*) { esci_(); };
         return {};
     }
 
 private:
     std::function<void()> calcola_;
+    std::function<void()> esci_;
 };
 
 // Raises an error when the watched object gets an event of type User.
@@ -97,6 +100,59 @@ TEST(ErrorTrapTest, ConversionErrorFromAClickIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(again.text, seen.text);
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(FocusReturnsTo(calcola));
+}
+
+// The ways a press reaches a button besides the window system's own input,
+// which a modal box holds back by itself.
+struct PressRoute {
+    const char* name;
+    std::function<void(QAbstractButton&)> press;
+};
+
+const PressRoute kPressRoutes[] = {
+    {"a screen reader's press action",
+     [](QAbstractButton& button) {
+         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+         ASSERT_NE(accessible, nullptr);
+         ASSERT_NE(accessible->actionInterface(), nullptr);
+         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+     }},
+    {"click() from code", [](QAbstractButton& button) { button.click(); }},
+    {"a mouse click sent to the button", [](QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }},
+    {"Space sent to the button", [](QAbstractButton& button) { QTest::keyClick(&button, Qt::Key_Space); }},
+};
+
+// A press arrives by each route on "Calcola" and "ESCI" while an error box is
+// open, and again once it is closed.
+TEST(ErrorTrapTest, NoPressReachesAHandlerWhileAnErrorBoxIsOpen) {
+    int calcola = 0, esci = 0;
+    TTestForm form([&] { ++calcola; }, [&] { ++esci; });
+    ASSERT_TRUE(test::ShowActive(form));
+    auto* calcolaButton = static_cast<QAbstractButton*>(form.Control("Button2"));
+    auto* esciButton = static_cast<QAbstractButton*>(form.Control("Button1"));
+    for (const PressRoute& route : kPressRoutes) {
+        SCOPED_TRACE(route.name);
+        bool modalWhilePressed = false;
+        test::BoxSeen seen;
+        test::CloseNextBox(seen, [&] {
+            modalWhilePressed = QApplication::activeModalWidget() != nullptr;
+            route.press(*calcolaButton);
+            route.press(*esciButton);
+            QTest::qWait(300);  // a press action clicks 100 ms after it begins
+        });
+        RunTrapped([] { ConvertErrorFor("abc").Raise(); });
+        ASSERT_TRUE(seen.seen);
+        EXPECT_TRUE(modalWhilePressed);
+        EXPECT_EQ(calcola, 0);
+        EXPECT_EQ(esci, 0);
+
+        route.press(*calcolaButton);
+        route.press(*esciButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calcola == 1 && esci == 1; }, 2000));
+        EXPECT_EQ(calcola, 1);
+        EXPECT_EQ(esci, 1);
+        calcola = esci = 0;
+    }
 }
 
 struct EscapingError {

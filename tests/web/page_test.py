@@ -2,8 +2,8 @@
 # Copyright (c) 2026 The Simps developers. MIT license.
 """The web page in headless Chromium, as a user meets it: the window's
 controls, the keyboard, the calculation, the message box, abandoning a long
-calculation, the locale's separator, "ESCI", the page opened from disk, and
-nothing asked of any other origin.
+calculation, the locale's separator and the fields' descriptions in it,
+"ESCI", the page opened from disk, and nothing asked of any other origin.
 
     page_test.py PAGE_DIR LAYOUT_DESCRIPTION"""
 
@@ -300,8 +300,35 @@ class PageTest(unittest.TestCase):
         print(f"page usable {self.ready_ms:.0f} ms after the navigation started", file=sys.stderr)
 
 
+def expected_descriptions(separator):
+    """control -> what a screen reader says its field takes, under `separator`."""
+    words = {".": "a decimal point", ",": "a decimal comma"}[separator]
+    number = f"A number with {words}, such as 2{separator}5 or 1E-3; empty means "
+    defaults = {"eps": "1e-2; below 1e-14 it becomes 1e-14", "a": "1", "b": "2"}
+    texts = {control: number + defaults.get(role, "0") + "." for role, control in FIELD.items() if role != "result"}
+    texts[FIELD["result"]] = f"The integral, rounded to a multiple of eps, with {words}; written by Calcola."
+    return texts
+
+
+def accessible_name_and_description(b, control):
+    """What the browser gives assistive technologies for the element `control`."""
+    root = b.driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
+    node = b.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + control})["nodeId"]
+    ax = b.driver.execute_cdp_cmd("Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})
+    found = ax["nodes"][0]
+    return [found.get(k, {}).get("value") for k in ("name", "description")]
+
+
 class LocaleTest(unittest.TestCase):
-    """The browser's language gives the separator, as the core accepts it."""
+    """The browser's language gives the separator, as the core accepts it, and
+    with it the words that describe each field to a screen reader."""
+
+    def check_fields_described(self, b, language, separator):
+        names = {name: caption for name, (cls, _, caption, *_) in described_controls().items() if cls == "TEdit"}
+        self.assertEqual(sorted(FIELD.values()), sorted(names))
+        for control, description in expected_descriptions(separator).items():
+            with self.subTest(language=language, control=control):
+                self.assertEqual([names[control], description], accessible_name_and_description(b, control))
 
     def calculate(self, b, fields):
         for role, text in fields.items():
@@ -334,6 +361,7 @@ class LocaleTest(unittest.TestCase):
                             self.assertEqual(separator, b.js("return document.getElementById('window').dataset.separator"))
                             # The integral of f over [1, 2] is f.
                             self.assertEqual(shown, self.calculate(b, {"f": typed, "t": "1"}))
+                    self.check_fields_described(b, language, next(c[1] for c in cases if c[0] == language))
                     b.collect_logs()
                     self.assertEqual([], browser.console_errors(b.console))
                 finally:
