@@ -55,6 +55,11 @@ Result SetVerbose(CommandLine& line, std::string_view) {
     return std::nullopt;
 }
 
+Result SetExact(CommandLine& line, std::string_view) {
+    line.exact = true;
+    return std::nullopt;
+}
+
 Result SetSeparator(CommandLine& line, std::string_view value) {
     if (value.size() != 1 || !IsSeparatorByte(value[0]))
         return "option '--separator' takes one printable ASCII character that is not a digit, sign, 'e' or 'E'";
@@ -109,6 +114,16 @@ constexpr OptionSpec kOptions[] = {
      "helpers of a parallel sum. The counts depend on the\n"
      "machine and on what else runs; the other columns do not",
      SetVerbose},
+    {"exact", 0, "", G::Output,
+     "also print what is known exactly: before the calculation a\n"
+     "line \"exact\", a tab and the integral to 30 digits, or\n"
+     "\"diverges\", a tab and the roots of G in [a, b], or\n"
+     "\"undefined\"; after the result a line \"true error\", a tab\n"
+     "and the result less the integral, and a warning on standard\n"
+     "error where that exceeds eps. With --batch, three more\n"
+     "columns: the integral (or diverges, undefined), the true\n"
+     "error (or the roots) and the warning",
+     SetExact},
     {"separator", 0, "CHAR", G::Output, "use CHAR as the decimal separator instead of the locale's", SetSeparator},
     {"help", 'h', "", G::Information, "print this help and end", SetHelp},
     {"version", 0, "", G::Information, "print the version and end", SetVersion},

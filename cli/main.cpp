@@ -66,10 +66,35 @@ int main(int argc, char** argv) {
     }
 
     if (line.action == CommandLine::Action::Batch)
-        return simps::cli::RunBatch({line.verbose, line.jobs ? *line.jobs : simps::cli::DefaultJobs()});
+        return simps::cli::RunBatch(
+            {line.verbose, line.exact, line.jobs ? *line.jobs : simps::cli::DefaultJobs()});
 
+    // With --exact, the line "exact" goes out as soon as the inputs are read,
+    // before a long calculation starts; a failure to write it ends the run.
+    struct OutputFailed {
+        int error;
+    };
+    simps::cli::ExactAnswer known;
+    known.solved = [](const simps::exact::Integral& integral) {
+        simps::cli::Output out(STDOUT_FILENO);
+        out.Append("exact\t" + simps::cli::ExactText(integral) + "\n");
+        if (!out.Flush()) throw OutputFailed{out.error()};
+    };
     simps::cli::Failure failure;
-    if (auto result = simps::cli::Calculate(line.fields, line.verbose, failure)) return Print(*result + "\n");
+    std::optional<std::string> result;
+    try {
+        result = simps::cli::Calculate(line.fields, line.verbose, failure, {}, line.exact ? &known : nullptr);
+    } catch (const OutputFailed& failed) {
+        simps::cli::ReportSystemError("cannot write standard output", failed.error);
+        return 1;
+    }
+    if (result) {
+        std::string text = *result + "\n";
+        if (known.error && !known.error->error.empty()) text += "true error\t" + known.error->error + "\n";
+        const int status = Print(text);
+        if (known.error && known.error->exceedsEps) simps::cli::ReportMessage(simps::cli::TrueErrorWarning(*known.error));
+        return status;
+    }
     std::string message;
     if (failure.field) message.append(simps::cli::FieldName(*failure.field)).append(": ");
     return Complain(message + failure.message, 1);

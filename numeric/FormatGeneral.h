@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "numeric/Extended.h"
 
@@ -24,7 +25,16 @@ struct DecimalForm {
 // P digits, 2 <= P <= 18; any other P raises ERangeError.
 DecimalForm ToDecimalForm(Extended value, int P);
 
+// The significant digits of the text FormatGeneral writes.
+constexpr int kGeneralDigits = 15;
+
 // The text with P = 15 and the decimal separator in force; at most 23 characters.
 std::string FormatGeneral(Extended value);
+
+// The general format's layout of 0.digits * 10^E (digits without leading or
+// trailing '0'; none for zero) with the decimal separator in force: plain
+// notation for -3 <= E <= 15, scientific otherwise. FormatGeneral is this
+// layout of the decimal form; other numbers with more digits take it too.
+std::string LayOutGeneral(bool negative, std::string_view digits, int E);
 
 }  // namespace simps
