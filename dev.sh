@@ -21,8 +21,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# What building and running the window program needs.
-PACKAGES=(build-essential cmake pkg-config librsvg2-bin
+# What building and running the window program needs. Boost's headers serve
+# every build, the ARM64 cross build and the web page's included.
+PACKAGES=(build-essential cmake pkg-config librsvg2-bin libboost-dev
           qt6-base-dev qt6-tools-dev qt6-svg-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
 # What the tests need besides: the Clang build, and the ARM64 cross build with
 # its libraries from Debian's arm64 packages.
@@ -35,7 +36,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
                libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64
                chromium chromium-driver python3-selenium)
 # What building the web page needs.
-WEB_PACKAGES=(cmake python3 emscripten)
+WEB_PACKAGES=(cmake python3 emscripten libboost-dev)
 
 install_missing() {  # install_missing PACKAGE...
     local missing=() p

@@ -64,7 +64,7 @@ std::string_view DefaultText(Field field) {
     return "";
 }
 
-CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook hook) {
+CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook hook, const InputsRead& inputsRead) {
     FillIfEmpty(fields, Field::Eps);
     Extended eps = Read(fields, Field::Eps);
     if (eps < EpsLowerBound()) {
@@ -82,11 +82,14 @@ CalculationOutcome RunCalculateCommand(CalculatorFields& fields, ProgressHook ho
     Extended* const coefficients[] = {&state.c, &state.d, &state.e, &state.f,
                                       &state.p, &state.q, &state.r, &state.t};
     for (int i = 0; i < 8; ++i) *coefficients[i] = Read(fields, kCoefficients[i]);
+    if (inputsRead)
+        inputsRead({eps, state.a, state.b, state.c, state.d, state.e, state.f, state.p, state.q, state.r, state.t});
 
     CalculationOutcome outcome;
     outcome.result = state.Integrate(eps, hook);
     outcome.lastCount = state.LastCount();
     outcome.lastDifference = state.LastDifference();
+    outcome.lastValue = state.LastValue();
     outcome.work = state.Work();
     outcome.text = FormatGeneral(outcome.result);
     fields.SetText(Field::Result, outcome.text);

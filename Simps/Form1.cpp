@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolTip>
 
 #include "Simps/CalculateCommand.h"
+#include "Simps/ExactReport.h"
 #include "Simps/FieldDescription.h"
 #include "Simps/Form2.h"
 #include "numeric/DecimalSeparator.h"
@@ -166,6 +169,47 @@ private:
     CalculatorFields& fields_;
 };
 
+// Lines of at most about 80 characters, broken at spaces.
+QString Wrapped(const std::vector<std::string>& lines) {
+    constexpr qsizetype kWidth = 80;
+    QStringList out;
+    for (const std::string& line : lines) {
+        QString rest = QString::fromStdString(line);
+        while (rest.size() > kWidth) {
+            qsizetype cut = rest.lastIndexOf(u' ', kWidth);
+            if (cut <= 0) cut = rest.indexOf(u' ', kWidth);
+            if (cut <= 0) break;
+            out << rest.left(cut);
+            rest = rest.mid(cut + 1);
+        }
+        out << rest;
+    }
+    return out.join(u'\n');
+}
+
+// A long calculation of an integral that does not exist shows why, in the
+// result field's tooltip, once the wait cursor would appear.
+struct Progress {
+    static constexpr qint64 kWarnAfterMs = 250;
+
+    static bool Callback(void* context, std::int32_t) {
+        auto* self = static_cast<Progress*>(context);
+        if (!self->warned && !self->warning.isEmpty() && self->clock.elapsed() >= kWarnAfterMs) {
+            self->warned = true;
+            QToolTip::showText(self->result->mapToGlobal(QPoint(0, self->result->height())), self->warning,
+                               self->result);
+            Announce(*self->result->window(), self->warning);  // and a screen reader says it
+        }
+        return self->busy->Continue();
+    }
+
+    TBusyScope* busy;
+    TEdit* result;
+    QElapsedTimer clock;
+    QString warning;
+    bool warned = false;
+};
+
 }  // namespace
 
 void TForm1::Button2Click(QObject*) {
@@ -173,18 +217,32 @@ void TForm1::Button2Click(QObject*) {
     TBusyScope busy({Button1});  // "ESCI" ends the program even now
     FormFields formFields(*this);
     MemoryCheckedFields fields(formFields);
-    const ProgressHook hook{[](void* scope, std::int32_t) { return static_cast<TBusyScope*>(scope)->Continue(); },
-                            &busy, trace_.get()};
+    Progress progress{&busy, Edit5, {}, {}};
+    progress.clock.start();
+    const ProgressHook hook{&Progress::Callback, &progress, trace_.get()};
+    // What is known exactly goes into the tooltip as soon as the inputs are
+    // read, and stays there when the calculation ends with an error.
+    CalculationInputs inputs;
+    exact::Integral integral;
     trace_->Begin();
     CalculationOutcome outcome;
     try {
-        outcome = RunCalculateCommand(fields, hook);
+        outcome = RunCalculateCommand(fields, hook, [&](const CalculationInputs& read) {
+            inputs = read;
+            integral = SolveExactly(read);
+            trace_->Solved(inputs, integral);
+            const QString summary = Wrapped({ExactSummary(integral)});
+            Edit5->setToolTip(summary);
+            if (integral.verdict != exact::Verdict::Value) progress.warning = summary;
+        });
     } catch (...) {
         trace_->Failed(std::current_exception());  // the window "Grafico" shows it; the trap reports it
         throw;
     }
     trace_->Succeeded(outcome.text);
-    Edit5->setToolTip(QString::fromStdString(DescribeOutcome(outcome)));
+    std::vector<std::string> lines = ResultNotes(integral, DescribeTrueError(inputs, integral, outcome));
+    lines.insert(lines.begin(), DescribeOutcome(outcome));
+    Edit5->setToolTip(Wrapped(lines));
     // A screen reader says the result where the user is; an error is said by its box.
     Announce(*this, Edit5->accessibleName() + QStringLiteral(": ") + Edit5->text());
 }

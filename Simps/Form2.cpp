@@ -18,6 +18,7 @@
 #include <QXmlStreamReader>
 
 #include "numeric/Errors.h"
+#include "Simps/ExactReport.h"
 #include "numeric/FormatGeneral.h"
 
 namespace simps {
@@ -26,10 +27,23 @@ namespace simps {
 
 void TCalculationTrace::Begin() {
     record_.Clear();
+    inputs_.reset();
     state_ = State::Running;
     result_.clear();
     error_.clear();
     emit Changed();
+}
+
+void TCalculationTrace::Solved(const CalculationInputs& inputs, const exact::Integral& integral) {
+    inputs_ = inputs;
+    integral_ = integral;
+}
+
+plot::TrueError TCalculationTrace::TrueError() const {
+    if (!inputs_ || integral_.verdict != exact::Verdict::Value) return {};
+    return [inputs = *inputs_, integral = integral_](Extended value) {
+        return SimpsonErrorText(inputs, integral, value);
+    };
 }
 
 void TCalculationTrace::Started(const CalculationState& state, Extended eps) {
@@ -139,11 +153,13 @@ TForm2::TForm2(TCalculationTrace& trace, QWidget* parent) : QWidget(parent, Qt::
     Picture = new TPictureView;
     Picture->setObjectName(QStringLiteral("Picture"));
 
-    Table = new QTableWidget(0, static_cast<int>(plot::TableHeader().size()));
+    Table = new QTableWidget(0, 5);
     Table->setObjectName(QStringLiteral("Table"));
     Table->setAccessibleName(Italian("Tabella dei raffinamenti"));
-    Table->setHorizontalHeaderLabels(
-        {QStringLiteral("n"), QStringLiteral("S(n)"), Italian("S(n) \u2212 S(n/2)"), QStringLiteral("rapporto")});
+    // The columns of plot::TableCells; the last one, the true error, stays
+    // empty where the integral is not known.
+    Table->setHorizontalHeaderLabels({QStringLiteral("n"), QStringLiteral("S(n)"), Italian("S(n) \u2212 S(n/2)"),
+                                      QStringLiteral("rapporto"), Italian("S(n) \u2212 I")});
     Table->verticalHeader()->setVisible(false);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -214,7 +230,7 @@ void TForm2::AddRow() {
     const std::vector<plot::RefinementRow>& rows = trace_.record().rows();
     const int row = Table->rowCount();
     if (static_cast<std::size_t>(row) >= rows.size()) return;
-    const auto cells = plot::TableCells(rows[static_cast<std::size_t>(row)]);
+    const auto cells = plot::TableCells(rows[static_cast<std::size_t>(row)], trace_.TrueError());
     Table->insertRow(row);
     for (std::size_t column = 0; column < cells.size(); ++column) {
         auto* item = new QTableWidgetItem(QString::fromStdString(cells[column]));

@@ -5,6 +5,7 @@
 // saves the picture as SVG or PNG.
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include <QByteArray>
@@ -12,7 +13,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Simps/CalculateCommand.h"
 #include "engine/Simpson.h"
+#include "exact/Exact.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
 
@@ -35,6 +38,8 @@ public:
 
     // A calculation begins: the previous one is forgotten.
     void Begin();
+    // The inputs are read and the integral is known exactly (or known not to exist).
+    void Solved(const CalculationInputs& inputs, const exact::Integral& integral);
     void Started(const CalculationState& state, Extended eps) override;
     void Computed(std::int32_t n, Extended value) override;
     // It ended with the result text, or with the error `error`.
@@ -45,6 +50,8 @@ public:
     const plot::RefinementRecord& record() const { return record_; }
     const std::string& result() const { return result_; }  // Done
     const std::string& error() const { return error_; }    // Failed
+    // The table's column of true errors S_n - I, where the integral is known.
+    plot::TrueError TrueError() const;
 
 signals:
     void Changed();
@@ -52,6 +59,8 @@ signals:
 
 private:
     plot::RefinementRecord record_;
+    std::optional<CalculationInputs> inputs_;
+    exact::Integral integral_;
     State state_ = State::None;
     std::string result_, error_;
 };

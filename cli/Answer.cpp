@@ -10,7 +10,8 @@
 
 namespace simps::cli {
 
-std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& failure, ProgressHook hook) {
+std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& failure, ProgressHook hook,
+                                     ExactAnswer* known) {
     failure = {};
     for (Field f : kBatchOrder) {
         if (!IsValidUtf8(fields.Text(f))) {
@@ -19,9 +20,19 @@ std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& 
         }
     }
     try {
-        CalculationOutcome outcome = RunCalculateCommand(fields, hook);
+        InputsRead read;
+        if (known) {
+            read = [known](const CalculationInputs& inputs) {
+                known->inputs = inputs;
+                known->integral = SolveExactly(inputs);
+                known->read = true;
+                if (known->solved) known->solved(known->integral);
+            };
+        }
+        CalculationOutcome outcome = RunCalculateCommand(fields, hook, read);
         std::string line = outcome.text;
         if (verbose) line += VerboseColumns(outcome);
+        if (known) known->error = DescribeTrueError(known->inputs, known->integral, outcome);
         return line;
     } catch (const EConvertError& e) {
         failure.message = e.Message() + ".";
@@ -44,18 +55,53 @@ std::string VerboseColumns(const CalculationOutcome& outcome) {
     return columns;
 }
 
-Reply BatchAnswer(std::string_view line, bool verbose, ProgressHook hook) {
+std::string ExactText(const exact::Integral& integral) {
+    switch (integral.verdict) {
+        case exact::Verdict::Value:
+            return ExactValueText(integral);
+        case exact::Verdict::Diverges:
+            return "diverges\t" + PolesText(integral);
+        case exact::Verdict::Undefined:
+            break;
+    }
+    return "undefined";
+}
+
+std::string TrueErrorWarning(const TrueErrorText& error) {
+    if (!error.exceedsEps) return {};
+    if (error.error.empty()) return "warning: " + error.Reason() + ".";
+    return "warning: the result is off by " + error.error + ", more than eps: " + error.Reason() + ".";
+}
+
+Reply BatchAnswer(std::string_view line, bool verbose, ProgressHook hook, bool withExact) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') return {std::string(line).append("\n"), false};
     Failure failure;
     std::optional<std::string> result;
+    ExactAnswer known;
     if (auto fields = ParseBatchLine(line, failure.message)) {
-        result = Calculate(*fields, verbose, failure, hook);
+        result = Calculate(*fields, verbose, failure, hook, withExact ? &known : nullptr);
     } else {
         failure.message += ".";
     }
-    if (result) return {result->append("\n"), false};
-    return {std::string("error: ").append(failure.message).append("\n"), true};
+    Reply reply = result ? Reply{std::move(*result), false} : Reply{"error: " + failure.message, true};
+    if (withExact) {
+        // integral, then true error or roots, then warning: always three columns.
+        std::string integral, second, warning;
+        if (known.read) {
+            integral = ExactText(known.integral);
+            if (known.integral.verdict != exact::Verdict::Diverges) integral += "\t";
+        } else {
+            integral = "\t";
+        }
+        if (known.error) {
+            if (known.integral.verdict == exact::Verdict::Value) second = known.error->error;
+            if (known.error->exceedsEps) warning = known.error->Reason();
+        }
+        reply.text.append("\t").append(integral).append(second).append("\t").append(warning);
+    }
+    reply.text += '\n';
+    return reply;
 }
 
 Reply TooLongAnswer() {

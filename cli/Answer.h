@@ -1,10 +1,12 @@
 #pragma once
 // What simps-cli prints for one calculation or one batch line.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "Simps/ExactReport.h"
 #include "cli/BatchLine.h"
 #include "engine/Simpson.h"
 
@@ -17,10 +19,30 @@ struct Failure {
     std::optional<Field> field;
 };
 
+// What --exact knows about one calculation, filled while Calculate runs.
+struct ExactAnswer {
+    // Called once the inputs are read, before the engine starts.
+    std::function<void(const exact::Integral&)> solved;
+    bool read = false;  // the inputs were read and solved
+    CalculationInputs inputs;
+    exact::Integral integral;
+    std::optional<TrueErrorText> error;  // after a result
+};
+
 // Runs the calculate command on `fields`. Returns the output line without its
 // line feed: the result, and with `verbose` the VerboseColumns. On an error
-// returns nothing and fills `failure`.
-std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& failure, ProgressHook hook = {});
+// returns nothing and fills `failure`. With `known`, solves the integral of
+// the inputs as read and, after a result, finds its true error.
+std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& failure, ProgressHook hook = {},
+                                     ExactAnswer* known = nullptr);
+
+// --exact's text of the integral: its value to 30 digits, "diverges" TAB the
+// roots of G in [a, b], or "undefined".
+std::string ExactText(const exact::Integral& integral);
+
+// The warning for a true error beyond eps (or a divergent integral), without
+// "simps-cli: "; empty when there is none.
+std::string TrueErrorWarning(const TrueErrorText& error);
 
 // What --verbose adds after the result, in plain ASCII: a tab and the
 // subinterval count of the last Simpson value, a tab and the last difference
@@ -40,7 +62,11 @@ struct Reply {
 // The answer to a batch input line (without its line feed): the result, or
 // "error: " and the message; an empty line, or one that begins with '#', is
 // answered with itself (a trailing carriage return dropped in every case).
-Reply BatchAnswer(std::string_view line, bool verbose, ProgressHook hook = {});
+// With `withExact`, three more columns after the result or the error: the
+// integral (ExactText's value, "diverges" or "undefined"; empty when the
+// inputs could not be read), the true error or the roots in [a, b], and the
+// warning.
+Reply BatchAnswer(std::string_view line, bool verbose, ProgressHook hook = {}, bool withExact = false);
 
 // The answer to an input line longer than LineReader::kMaxLine bytes.
 Reply TooLongAnswer();

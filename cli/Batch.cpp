@@ -162,7 +162,7 @@ void Pipeline::Read() {
 Reply Pipeline::Answer(const Pending& item, ProgressHook hook) const {
     try {
         if (item.tooLong) return TooLongAnswer();
-        return BatchAnswer(item.line, options_.verbose, hook);
+        return BatchAnswer(item.line, options_.verbose, hook, options_.exact);
     } catch (const std::bad_alloc&) {
         return {"error: " + OutOfMemoryError().Message() + ".\n", true};
     }

@@ -11,7 +11,8 @@ int DefaultJobs();
 
 struct BatchOptions {
     bool verbose = false;
-    int jobs = 1;  // calculations at once, 1 to kMaxJobs
+    bool exact = false;  // the three columns of what is known exactly
+    int jobs = 1;        // calculations at once, 1 to kMaxJobs
 };
 
 // Reads batch lines from standard input and writes their answers to standard

@@ -57,6 +57,11 @@ Result SetVerbose(CommandLine& line, std::string_view) {
     return std::nullopt;
 }
 
+Result SetExact(CommandLine& line, std::string_view) {
+    line.exact = true;
+    return std::nullopt;
+}
+
 Result SetSeparator(CommandLine& line, std::string_view value) {
     if (value.size() != 1 || !IsSeparatorByte(value[0]))
         return "option '--separator' takes one printable ASCII character that is not a digit, sign, 'e' or 'E'";
@@ -134,13 +139,24 @@ constexpr OptionSpec kOptions[] = {
      "helpers of a parallel sum. The counts depend on the\n"
      "machine and on what else runs; the other columns do not",
      SetVerbose},
+    {"exact", 0, "", G::Output,
+     "also print what is known exactly: before the calculation a\n"
+     "line \"exact\", a tab and the integral to 30 digits, or\n"
+     "\"diverges\", a tab and the roots of G in [a, b], or\n"
+     "\"undefined\"; after the result a line \"true error\", a tab\n"
+     "and the result less the integral, and a warning on standard\n"
+     "error where that exceeds eps. With --batch, three more\n"
+     "columns: the integral (or diverges, undefined), the true\n"
+     "error (or the roots) and the warning",
+     SetExact},
     {"separator", 0, "CHAR", G::Output, "use CHAR as the decimal separator instead of the locale's", SetSeparator},
     {"table", 0, "", G::Output,
      "before the result, the table of refinements, tab-separated:\n"
      "a header line, then for each Simpson value as it is computed\n"
      "n, S_n, S_n - S_(n/2) and the ratio of the last two\n"
-     "differences (18 and 6 significant digits); up to the error\n"
-     "that ends the calculation, if one does",
+     "differences (18 and 6 significant digits); with --exact\n"
+     "also S_n - I, the true error; up to the error that ends the\n"
+     "calculation, if one does",
      SetTable},
     {"plot", 0, "FILE", G::Output,
      "write a picture of F(x)/G(x) over [a, b] to FILE as SVG:\n"

@@ -25,6 +25,7 @@ struct CommandLine {
     FieldTexts fields;
     bool anyField = false;  // a field option was given
     bool verbose = false;
+    bool exact = false;
     std::optional<int> jobs;
     std::optional<char> separator;
     bool table = false;               // --table

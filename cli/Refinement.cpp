@@ -6,21 +6,27 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Simps/ExactReport.h"
 #include "plot/Picture.h"
 
 namespace simps::cli {
 
+void RefinementShown::KnowExactly(const CalculationInputs& inputs, const exact::Integral& integral) {
+    if (integral.verdict != exact::Verdict::Value) return;
+    trueError_ = [inputs, integral](Extended value) { return SimpsonErrorText(inputs, integral, value); };
+}
+
 void RefinementShown::Started(const CalculationState& state, Extended eps) {
     record_.Started(state, eps);
     if (!table_) return;
-    out_.Append(plot::TableLine(plot::TableHeader()));
+    out_.Append(plot::TableLine(plot::TableHeader(trueError_)));
     out_.Flush();
 }
 
 void RefinementShown::Computed(std::int32_t n, Extended value) {
     record_.Computed(n, value);
     if (!table_) return;
-    out_.Append(plot::TableLine(plot::TableCells(record_.rows().back())));
+    out_.Append(plot::TableLine(plot::TableCells(record_.rows().back(), trueError_)));
     out_.Flush();  // a long calculation shows each row as it comes
 }
 

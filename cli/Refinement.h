@@ -9,6 +9,7 @@
 #include "cli/Answer.h"
 #include "cli/Io.h"
 #include "engine/Simpson.h"
+#include "exact/Exact.h"
 #include "plot/Refinement.h"
 
 namespace simps::cli {
@@ -17,6 +18,9 @@ class RefinementShown final : public RefinementObserver {
 public:
     // With `table`, the table goes to `out` (flushed after each row).
     RefinementShown(Output& out, bool table) : out_(out), table_(table) {}
+
+    // With the integral known exactly, the table has a column of true errors.
+    void KnowExactly(const CalculationInputs& inputs, const exact::Integral& integral);
 
     void Started(const CalculationState& state, Extended eps) override;
     void Computed(std::int32_t n, Extended value) override;
@@ -33,6 +37,7 @@ private:
     Output& out_;
     bool table_;
     plot::RefinementRecord record_;
+    plot::TrueError trueError_;
 };
 
 }  // namespace simps::cli

@@ -401,6 +401,7 @@ Extended CalculationState::Integrate(Extended eps, ProgressHook hook) {
         const Extended difference = Abs(CheckedSub(s, previous));
         lastCount_ = n;
         lastDifference_ = difference;
+        lastValue_ = s;
         if (eps > difference) break;
         if (n >= maxSubintervals_) {
             throw EConvergenceError(

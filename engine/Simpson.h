@@ -107,9 +107,11 @@ public:
     // Precondition: eps >= the extended value nearest to 1e-14.
     Extended Integrate(Extended eps, ProgressHook hook = {});
 
-    // After Integrate returned: the last count and |S - S_prev| of the last pass.
+    // After Integrate returned: the last count and |S - S_prev| of the last
+    // pass, and its S before the rounding to a multiple of eps.
     std::int32_t LastCount() const { return lastCount_; }
     Extended LastDifference() const { return lastDifference_; }
+    Extended LastValue() const { return lastValue_; }
 
     // The work of every Simpson value since the last Integrate began (or since
     // construction), the one that raised an error included.
@@ -124,6 +126,7 @@ private:
 
     std::int32_t lastCount_ = 0;
     Extended lastDifference_;
+    Extended lastValue_;
     ProgressHook hook_{};
     std::int32_t maxSubintervals_ = kMaxSubintervals;
     ParallelPlan plan_;

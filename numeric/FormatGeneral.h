@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "numeric/Extended.h"
 
@@ -24,12 +25,21 @@ struct DecimalForm {
 // P digits, 2 <= P <= 18; any other P raises ERangeError.
 DecimalForm ToDecimalForm(Extended value, int P);
 
+// The significant digits of the text FormatGeneral writes.
+constexpr int kGeneralDigits = 15;
+
 // The text with P = 15 and the decimal separator in force; at most 23 characters.
 std::string FormatGeneral(Extended value);
 
 // The same layout with `digits` significant digits, 2 to 18 (any other count
 // raises ERangeError): plain notation still from 0.0001 up to but not
-// including 1e15. At most 26 characters. FormatGeneral(v) is FormatGeneral(v, 15).
+// including 1e15. FormatGeneral(v) is FormatGeneral(v, kGeneralDigits).
 std::string FormatGeneral(Extended value, int digits);
+
+// The general format's layout of 0.digits * 10^E (digits without leading or
+// trailing '0'; none for zero) with the decimal separator in force: plain
+// notation for -3 <= E <= 15, scientific otherwise. FormatGeneral is this
+// layout of the decimal form; other numbers with more digits take it too.
+std::string LayOutGeneral(bool negative, std::string_view digits, int E);
 
 }  // namespace simps

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "Simps/ExactReport.h"
 #include "engine/Stretch.h"
 #include "numeric/Errors.h"
 #include "numeric/FormatGeneral.h"
@@ -521,8 +522,33 @@ std::string Sentence(const std::vector<std::string>& items) {
 
 }  // namespace
 
+namespace {
+
+// The extended value nearest to a decimal of the exact module (to its first
+// 19 digits, rounded, then scaled: within a unit or two of the last place),
+// or nothing beyond the scaling's range.
+std::optional<Extended> ExtendedOf(const exact::Decimal& d) {
+    if (d.IsZero()) return Extended();
+    const std::size_t count = std::min<std::size_t>(d.digits.size(), 19);
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) n = n * 10 + static_cast<std::uint64_t>(d.digits[i] - '0');
+    if (count < d.digits.size() && d.digits[count] >= '5') ++n;
+    const std::int64_t power = static_cast<std::int64_t>(d.exponent) - static_cast<std::int64_t>(count);
+    if (power <= -kScaleLimit || power >= kScaleLimit) return std::nullopt;
+    const Extended v = ScaleByPowerOfTen(Extended::FromUnsigned(n), static_cast<std::int32_t>(power));
+    return d.negative ? -v : v;
+}
+
+}  // namespace
+
 std::vector<Extended> PolesIn(const Problem& problem, Extended lo, Extended hi) {
-    return RealRootsIn({problem.p, problem.q, problem.r, problem.t}, lo, hi);
+    std::vector<Extended> poles;
+    for (const exact::Root& root : SolveExactly(problem).roots) {
+        if (!root.IsReal()) continue;
+        const std::optional<Extended> x = ExtendedOf(root.real);
+        if (x && IsFinite(*x) && lo <= *x && *x <= hi) poles.push_back(*x);
+    }
+    return poles;
 }
 
 int DefaultParabolas(const Problem& problem, std::int32_t lastCount) {

@@ -7,9 +7,9 @@
 // the decimal separator in force, a title line with F, G, a, b and the
 // result, and <title> and <desc> elements that say in words what it shows.
 //
-// How the curve is sampled: the view is cut at the roots of G (poles) and at
-// the roots of the derivative's numerator F'G - FG' (turning points), and at
-// a and b. Between two cuts F/G is continuous and monotone, so the curve
+// How the curve is sampled: the view is cut at the poles (PolesIn) and at
+// the roots of the derivative's numerator F'G - FG' (turning points, from
+// RealRootsIn), and at a and b. Between two cuts F/G is continuous and monotone, so the curve
 // between two samples lies in the rectangle they span; samples are added
 // until that rectangle is at most half a pixel wide or high, or the curve is
 // straight there within a fifth of a pixel at three inner points. Hence:
@@ -57,7 +57,9 @@ constexpr int kPictureHeight = 520;
 // calculation computed none, or none is that wide.
 int DefaultParabolas(const Problem& problem, std::int32_t lastCount);
 
-// The real roots of G in [lo, hi], ascending: where the picture has poles.
+// The real roots in [lo, hi] of G with the factors it shares with F
+// cancelled, as the exact module finds them, ascending: where the picture
+// has poles. A root that F shares is a gap in the curve, not a pole.
 std::vector<Extended> PolesIn(const Problem& problem, Extended lo, Extended hi);
 
 // The SVG document (UTF-8). Uses the decimal separator in force for every

@@ -1,9 +1,10 @@
 #pragma once
 // The real roots of a polynomial of low degree in a closed interval, for the
-// picture: where G vanishes (the poles drawn) and where the derivative of
-// F/G does (the turning points sampled). An approximate finder in extended
-// arithmetic, good to about the resolution of Extended at simple roots; the
-// picture needs no more. Not the place to decide whether an integral exists.
+// picture: where the derivative of F/G vanishes (the turning points that its
+// sampling must meet). An approximate finder in extended arithmetic, good to
+// about the resolution of Extended at simple roots; the picture needs no
+// more. The roots of G, which decide whether an integral exists, are the
+// exact module's.
 
 #include <vector>
 

@@ -7,7 +7,7 @@ namespace simps::plot {
 
 void RefinementRecord::Started(const CalculationState& state, Extended eps) {
     rows_.clear();
-    problem_ = Problem{state.a, state.b, state.c, state.d, state.e, state.f, state.p, state.q, state.r, state.t, eps};
+    problem_ = Problem{eps, state.a, state.b, state.c, state.d, state.e, state.f, state.p, state.q, state.r, state.t};
 }
 
 void RefinementRecord::Computed(std::int32_t n, Extended value) {

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "Simps/CalculateCommand.h"
 #include "engine/Simpson.h"
 #include "numeric/Extended.h"
 
 namespace simps::plot {
 
-// The inputs of one calculation: F(x) = c x^3 + d x^2 + e x + f and
-// G(x) = p x^3 + q x^2 + r x + t over [a, b], with the precision eps used.
-struct Problem {
-    Extended a, b, c, d, e, f, p, q, r, t;
-    Extended eps;
-};
+// The inputs of one calculation, as the command read them: F(x) = c x^3 +
+// d x^2 + e x + f and G(x) = p x^3 + q x^2 + r x + t over [a, b], and eps.
+using Problem = CalculationInputs;
 
 // One Simpson value of the refinement and how it compares with the ones before.
 struct RefinementRow {

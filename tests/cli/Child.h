@@ -143,6 +143,19 @@ public:
 
     const std::string& err() const { return err_text_; }
 
+    // True while the child has not ended (nor been waited for).
+    bool Running() const {
+        if (!spawned_ || waited_) return false;
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+
+    // Ends the child now (SIGKILL) and waits for it.
+    void Kill() {
+        if (spawned_ && !waited_) ::kill(pid_, SIGKILL);
+        Wait();
+    }
+
 private:
     static void Arrange(posix_spawn_file_actions_t& actions, int fd, const Stream& s, int (&p)[2], int flags) {
         switch (s.kind) {

@@ -10,19 +10,16 @@
 
 #include "Simps/CalculateCommand.h"
 #include "cli/BatchLine.h"
+#include "cli/CliRun.h"
 #include "numeric/DecimalSeparator.h"
 #include "support/RunProcess.h"
 
 namespace simps {
 namespace {
 
+using test::Cli;
+using test::Columns;
 using test::ProcessResult;
-using test::RunProcess;
-
-ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), SIMPS_CLI_PATH);
-    return RunProcess(args, input, {"LC_ALL=C"});
-}
 
 std::string Joined(const std::vector<std::string>& args) {
     std::string joined;
@@ -30,13 +27,6 @@ std::string Joined(const std::vector<std::string>& args) {
     return joined;
 }
 
-// A line split at its tabs.
-std::vector<std::string> Columns(const std::string& line) {
-    std::vector<std::string> columns;
-    std::istringstream in(line);
-    for (std::string column; std::getline(in, column, '\t');) columns.push_back(column);
-    return columns;
-}
 
 // Simpson's rule with n subintervals for 1/x over [1, 2], in double: a
 // reference for the differences that --verbose shows.

@@ -62,6 +62,23 @@ TEST(CliTable, TheTableComesBeforeTheResult) {
         << comma.out;
 }
 
+// ln 2 = 0.693147180559945309417232...; S_4 - ln 2 = 1.06787694022944600...E-4
+// and S_8 - ln 2 = 7.35009458534514465...E-6 from the digits above.
+TEST(CliTable, WithExactTheTrueErrorOfEachValue) {
+    const ProcessResult run = Cli({"--f", "1", "--r", "1", "--table", "--exact"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("0.69\n")),
+              "exact\t0.693147180559945309417232121458\n"
+              "n\tS_n\tS_n - S_(n/2)\tratio\tS_n - I\n"
+              "4\t0.693253968253968254\t\t\t0.000106787694022945\n"
+              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\t7.35009458534514E-6\n");
+
+    // A divergent integral has no I: the table keeps its four columns.
+    const ProcessResult pole = Cli({"--f", "1", "--r", "1", "--a", "0", "--table", "--exact"});
+    EXPECT_EQ(pole.exitCode, 1);
+    EXPECT_EQ(pole.out, "exact\tdiverges\tx = 0 (multiplicity 1)\nn\tS_n\tS_n - S_(n/2)\tratio\n");
+}
+
 TEST(CliTable, AnErrorEndsTheTableAtTheRowsBeforeIt) {
     // 1/(x - 1/32) over [0, 1]: the 32nd subdivision puts a node on the pole.
     const ProcessResult run = Cli({"--f", "1", "--r", "1", "--t", "-0.03125", "--a", "0", "--b", "1", "--eps", "1e-14",

@@ -56,6 +56,7 @@ TEST(Integrate, OneOverXToAHundredth) {
     EXPECT_NEAR(test::ToDouble(last), 0.6931545306545307, 1e-16);
     EXPECT_TRUE(SameBits(Int(69) * test::EpsHundredth(), result));
     EXPECT_TRUE(SameBits(Abs(last - test::ReferenceSimpsonSum(kReciprocal, 4)), s.LastDifference()));
+    EXPECT_TRUE(SameBits(last, s.LastValue()));
 }
 
 TEST(Integrate, OneOverXToTheLowestEps) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include "GuiTest.h"
@@ -22,6 +23,11 @@ protected:
 
     void Type(TEdit* edit, const char* text) { test::TypeInto(edit, text); }
     void Calcola() { QTest::mouseClick(form.Button2, Qt::LeftButton); }
+    // Types each text into its field.
+    void TypeAll(std::initializer_list<std::pair<TEdit*, const char*>> texts) {
+        for (const auto& [edit, text] : texts) Type(edit, text);
+    }
+
     QString CalcolaFails() { return test::CalcolaFails(form); }
     QString Text(TEdit* edit) const { return edit->text(); }
 
@@ -147,6 +153,44 @@ TEST_F(CalculateTest, AFaultLeavesNoTrace) {
 }
 
 // A pole inside [a, b] that no sample point hits: the refinement runs long.
+// The result field's tooltip: how the result was obtained, the exact value
+// (ln 2 = 0.693147180559945309417232121458176568...) and the true error
+// 0.69314718055995 - ln 2 = 4.6905827678785418...E-15, within eps.
+TEST_F(CalculateTest, TheTooltipTellsTheExactValueAndTheTrueError) {
+    Reciprocal();
+    Type(form.Edit4, "1e-14");
+    Calcola();
+    const QStringList lines = form.Edit5->toolTip().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << form.Edit5->toolTip().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"n = 4096, "));
+    EXPECT_EQ(lines[1], "Exact value: 0.693147180559945309417232121458");
+    EXPECT_EQ(lines[2], "True error: 4.69058276787854E-15");
+}
+
+// The sharp peak of 1e-6 / ((x - 0.3)^2 + 1e-12) on [0, 1]: the result 0 is
+// off by the whole integral, about 3.14158790, and the tooltip says why.
+TEST_F(CalculateTest, TheTooltipExplainsAnErrorBeyondEps) {
+    TypeAll({{form.Edit8, "1e-6"}, {form.Edit10, "1"}, {form.Edit11, "-0.6"}, {form.Edit12, "0.090000000001"},
+             {form.Edit2, "0"}, {form.Edit3, "1"}});
+    Calcola();
+    EXPECT_EQ(Text(form.Edit5), "0");
+    const QString tip = form.Edit5->toolTip();
+    EXPECT_TRUE(tip.contains(u"\nExact value: 3.14158790")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(u"\nTrue error: -3.14158790")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(u"(more than eps)\nWhy: the Simpson values for n = 4 and n = 8")) << tip.toStdString();
+    for (const QString& line : tip.split(u'\n')) EXPECT_LE(line.size(), 80) << line.toStdString();
+}
+
+// A calculation that ends with an error box leaves what is known exactly:
+// (x - 1) / (x - 1) on [0, 2] divides 0 by 0 at x = 1, and is 1 elsewhere.
+TEST_F(CalculateTest, AfterAnErrorTheTooltipHasTheExactValue) {
+    TypeAll({{form.Edit7, "1"}, {form.Edit8, "-1"}, {form.Edit11, "1"}, {form.Edit12, "-1"}, {form.Edit2, "0"},
+             {form.Edit5, "before"}});
+    EXPECT_EQ(CalcolaFails(), "Invalid floating point operation.");
+    EXPECT_EQ(Text(form.Edit5), "before");
+    EXPECT_EQ(form.Edit5->toolTip(), "Exact value: 2");
+}
+
 class LongCalculationTest : public CalculateTest {
 protected:
     void SetUp() override {
@@ -179,6 +223,24 @@ TEST_F(LongCalculationTest, EscapeAbandonsItWhileTheWindowKeepsPainting) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(QuitRequested());
     EXPECT_EQ(Text(form.Edit2), "-1");
+    EXPECT_EQ(Text(form.Edit5), "before");
+}
+
+// 1/x on [-1, 2] has no integral: while the refinement runs towards its
+// bound, the tooltip appears at the result field and says so.
+TEST_F(LongCalculationTest, WhileItRunsTheTooltipSaysWhy) {
+    const QString why = QStringLiteral("The integral diverges: G has a root in [a, b] at x = 0 (multiplicity 1).");
+    bool shown = false;
+    QString text;
+    QTimer::singleShot(600, &form, [&] {
+        shown = QToolTip::isVisible();
+        text = QToolTip::text();
+        QTest::keyClick(form.Button2, Qt::Key_Escape);
+    });
+    EXPECT_EQ(CalcolaFails(), "Calculation cancelled.");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(text, why);
+    EXPECT_EQ(form.Edit5->toolTip(), why);
     EXPECT_EQ(Text(form.Edit5), "before");
 }
 

@@ -117,6 +117,9 @@ TEST_F(Form2Test, FollowsTheLastCalculation) {
     EXPECT_EQ(Cell(*graph, 1, 0), "8");
     EXPECT_EQ(Cell(*graph, 1, 1), "0.693154530654530655");
     EXPECT_EQ(Cell(*graph, 1, 2), "-9.94375994375994556E-5");
+    // S_n - ln 2, with ln 2 = 0.693147180559945309417232...
+    EXPECT_EQ(Cell(*graph, 0, 4), "0.000106787694022945");
+    EXPECT_EQ(Cell(*graph, 1, 4), "7.35009458534514E-6");
     EXPECT_EQ(graph->Status->text(), "INTEGRALE = 0.69");
     const QString desc = WellFormedDescription(QByteArray::fromStdString(graph->Svg()));
     EXPECT_TRUE(desc.contains(QStringLiteral("is 0.69."))) << desc.toStdString();

@@ -407,7 +407,10 @@ bool TMonkey::eventFilter(QObject* watched, QEvent* event) {
             ++boxesShown_;
             lastBoxText_ = box->text();
         }
-    } else if (event->type() == QEvent::ToolTipChange && form_ != nullptr && watched == form_->Edit5) {
+    } else if (event->type() == QEvent::ToolTipChange && form_ != nullptr && watched == form_->Edit5 &&
+               form_->Edit5->toolTip().startsWith(u"n = ")) {
+        // A result's tooltip begins with its count; what is known exactly,
+        // written there before the engine starts, is no result.
         ++resultsWritten_;
     }
     return false;

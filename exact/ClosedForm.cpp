@@ -1,0 +1,734 @@
+// The closed form evaluated in binary floating point.
+//
+// What can be had exactly is computed in binary fractions and rounded once:
+// the polynomial part, the arguments of logarithms, a quadratic's or cubic's
+// depressed coefficients and discriminant, its values and Taylor coefficients
+// at the limits. What is left in floating point is well conditioned by
+// construction: logarithms of ratios near 1 go through log1p with an exactly
+// known argument; the two roots nearest each other are integrated together as
+// one quadratic factor (arc tangent, or artanh of a small argument); the
+// distance of a root from a limit comes from Newton's method on G shifted to
+// that limit; an interval far from every root takes the Laurent series of the
+// integrand instead of partial fractions, whose terms would cancel there.
+// Cancellation between the terms remains possible; it is caught by evaluating
+// at two precisions and raising both until they agree.
+
+#include "exact/ClosedForm.h"
+
+#include <boost/multiprecision/cpp_bin_float.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace simps::exact {
+
+namespace mp = boost::multiprecision;
+
+template <unsigned Bits>
+using Float = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2, void, std::int32_t>, mp::et_off>;
+
+namespace {
+
+// x rounded once to T. A long mantissa is cut to a few more bits than T
+// holds first, the bits cut off kept as one sticky bit, which rounds alike
+// and spares converting thousands of bits.
+template <class T>
+T ToFloat(const Dyadic& x) {
+    if (x.IsZero()) return T(0);
+    const long keep = std::numeric_limits<T>::digits + 8;
+    const long excess = static_cast<long>(mp::msb(mp::abs(x.Mantissa()))) + 1 - keep;
+    if (excess <= 0) return ldexp(T(x.Mantissa()), static_cast<int>(x.Exponent()));
+    Integer top = mp::abs(x.Mantissa()) >> excess;
+    if (static_cast<long>(mp::lsb(mp::abs(x.Mantissa()))) < excess) top |= 1;  // sticky
+    if (x.Sign() < 0) top = -top;
+    return ldexp(T(top), static_cast<int>(x.Exponent() + excess));
+}
+
+template <class T>
+T ToFloat(const Ratio& x) {
+    return ToFloat<T>(x.numerator) / ToFloat<T>(x.denominator);
+}
+
+template <class T>
+T Epsilon() {
+    return std::numeric_limits<T>::epsilon();
+}
+
+// log(1 + w), w > -1, to a few units of the last place (the rounding of 1 + w
+// is taken back out).
+template <class T>
+T Log1p(const T& w) {
+    const T u = 1 + w;
+    if (u == 1) return w;
+    return log(u) * (w / (u - 1));
+}
+
+// artanh(w), |w| < 1/2.
+template <class T>
+T Artanh(const T& w) {
+    return Log1p<T>(2 * w / (1 - w)) / 2;
+}
+
+Dyadic Abs(const Dyadic& x) { return x.Sign() < 0 ? -x : x; }
+
+// ln x for x > 0 given exactly: log1p of x - 1 near 1.
+template <class T>
+T LogOf(const Ratio& x) {
+    const Dyadic w = x.numerator - x.denominator;  // (x - 1) * denominator
+    if (Abs(w) * Dyadic(2) < Abs(x.denominator)) return Log1p<T>(ToFloat<T>(Ratio{w, x.denominator}));
+    return log(ToFloat<T>(x));
+}
+
+// ln x for x > 0 known to a few units of the last place, with x - 1 = w known
+// that well too.
+template <class T>
+T LogOf(const T& x, const T& w) {
+    if (abs(w) < T(0.5)) return Log1p<T>(w);
+    return log(x);
+}
+
+// Newton's method for a simple root of c[0] + c[1] x + c[2] x^2 + c[3] x^3.
+template <class T>
+T Newton(const std::array<T, 4>& c, T x) {
+    const T tolerance = Epsilon<T>() * 16;
+    for (int i = 0; i < 100; ++i) {
+        T value = c[3], slope = 0;
+        for (std::size_t k = 3; k-- > 0;) {
+            slope = slope * x + value;
+            value = value * x + c[k];
+        }
+        if (slope == 0) break;
+        const T step = value / slope;
+        x -= step;
+        if (abs(step) <= abs(x) * tolerance) break;
+    }
+    return x;
+}
+
+template <class T>
+std::array<T, 4> Coefficients(const DyadicPolynomial& p) {
+    return {ToFloat<T>(p[0]), ToFloat<T>(p[1]), ToFloat<T>(p[2]), ToFloat<T>(p[3])};
+}
+
+// The exact data of a depressed cubic X^3 + P X + Q, and starting values of
+// its real roots in doubles.
+struct CubicData {
+    Dyadic P, Q, discriminant;
+    DyadicPolynomial G;
+    std::array<double, 3> approx{};  // X = approx * 2^scale
+    int realCount = 0;
+    long scale = 0;
+};
+
+// The depressed form X^3 + P X + Q of g3 x^3 + g2 x^2 + g1 x + g0 with
+// X = 3 g3 x + g2, and its discriminant 729 g3^2 disc(G), which costs less
+// than -4 P^3 - 27 Q^2 when P and Q are long.
+void Depress(const DyadicPolynomial& G, Dyadic& P, Dyadic& Q, Dyadic& discriminant) {
+    const Dyadic &g3 = G[3], &g2 = G[2], &g1 = G[1], &g0 = G[0];
+    P = Dyadic(9) * g3 * g1 - Dyadic(3) * g2 * g2;
+    Q = Dyadic(2) * g2 * g2 * g2 - Dyadic(9) * g3 * g2 * g1 + Dyadic(27) * g3 * g3 * g0;
+    discriminant = Dyadic(729) * g3 * g3 * Discriminant(G);
+}
+
+CubicData Prepare(const Dyadic& P, const Dyadic& Q, const Dyadic& discriminant) {
+    CubicData d;
+    d.P = P;
+    d.Q = Q;
+    d.G = DyadicPolynomial({Q, P, Dyadic(0), Dyadic(1)});
+    d.discriminant = discriminant;
+    // X = 2^k t makes P and Q moderate; then the classical formulas in doubles.
+    long k = 0;
+    if (!P.IsZero()) k = P.Log2() / 2 + 1;
+    if (!Q.IsZero()) k = std::max(P.IsZero() ? -1000000L : k, Q.Log2() / 3 + 1);
+    d.scale = k;
+    const double p = static_cast<double>(ToFloat<Float<64>>(Scale(P, -2 * k)));
+    const double q = static_cast<double>(ToFloat<Float<64>>(Scale(Q, -3 * k)));
+    if (d.discriminant.Sign() > 0) {
+        const double r = 2 * std::sqrt(-p / 3);
+        const double c = std::clamp(3 * q / (2 * p) * std::sqrt(-3 / p), -1.0, 1.0);
+        const double theta = std::acos(c) / 3;
+        const double third = 2.0943951023931954923;  // 2 pi / 3
+        for (int i = 0; i < 3; ++i) d.approx[static_cast<std::size_t>(i)] = r * std::cos(theta - third * i);
+        d.realCount = 3;
+    } else {
+        double y;
+        if (p == 0) {
+            y = std::cbrt(-q);
+        } else {
+            const double D = q * q / 4 + p * p * p / 27;
+            const double w = std::cbrt(-q / 2 - std::copysign(std::sqrt(std::max(D, 0.0)), q));
+            y = w - p / (3 * w);
+        }
+        d.approx[0] = y;
+        d.realCount = 1;
+    }
+    return d;
+}
+
+// The real root X1 of the depressed cubic farthest from the other two roots,
+// and the quadratic factor X^2 + B X + C = (X - alpha)^2 + sigma that holds them.
+template <class T>
+struct CubicSplit {
+    T x1, alpha, sigma, B, C;
+    T slope;  // G'(x1) = (x1 - x2)(x1 - x3)
+};
+
+template <class T>
+CubicSplit<T> Split(const CubicData& d) {
+    const T P = ToFloat<T>(d.P), Q = ToFloat<T>(d.Q);
+    std::size_t isolated = 0;
+    if (d.realCount == 3) {
+        double best = -1;
+        for (std::size_t i = 0; i < 3; ++i) {
+            double nearest = std::numeric_limits<double>::infinity();
+            for (std::size_t j = 0; j < 3; ++j)
+                if (j != i) nearest = std::min(nearest, std::abs(d.approx[i] - d.approx[j]));
+            if (nearest > best) best = nearest, isolated = i;
+        }
+    }
+    CubicSplit<T> s;
+    s.x1 = Newton<T>({Q, P, T(0), T(1)}, ldexp(T(d.approx[isolated]), static_cast<int>(d.scale)));
+    s.slope = 3 * s.x1 * s.x1 + P;
+    // C = x2 x3 from the product of the roots, without cancellation; B by
+    // deflation from the end that is stable for where x1 lies among the roots.
+    s.C = -Q / s.x1;
+    s.B = abs(s.x1 * s.x1 * s.x1) <= abs(Q) ? s.x1 : (s.C - P) / s.x1;
+    s.alpha = -s.B / 2;
+    // (x2 - x3)^2 = discriminant / G'(x1)^2 = -4 sigma.
+    s.sigma = -ToFloat<T>(d.discriminant) / (4 * s.slope * s.slope);
+    return s;
+}
+
+// The roots of the pair (X - alpha)^2 + sigma, sigma < 0, smaller first, each
+// to its own relative accuracy.
+template <class T>
+std::array<T, 2> RealPair(const T& alpha, const T& sigma, const T& C) {
+    const T s = sqrt(-sigma);
+    if (alpha == 0) return {-s, s};
+    const T big = alpha > 0 ? alpha + s : alpha - s;
+    const T small = C / big;
+    return big > small ? std::array<T, 2>{small, big} : std::array<T, 2>{big, small};
+}
+
+// The integral of 1 / ((X - alpha)^2 + sigma) over [Xa, Xb], no root in it,
+// D = sigma + (Xa - alpha)(Xb - alpha). For sigma < 0 the offsets of the roots
+// from the limits are asked for only when the pair is not close compared to them.
+template <class T, class Offsets>
+T PairIntegral(const T& sigma, const T& D, const T& width, Offsets offsets) {
+    if (sigma > 0) {
+        const T s = sqrt(sigma);
+        return atan2(s * width, D) / s;
+    }
+    const T s = sqrt(-sigma);
+    const T z = width / D;
+    const T w = s * z;
+    if (abs(w) < T(0.5)) return z * Artanh<T>(w) / w;
+    // (1 / 2s) ln( (Xb - x+)(Xa - x-) / ((Xa - x+)(Xb - x-)) ) from the offsets root - limit.
+    const std::array<T, 4> o = offsets();  // x- - Xa, x- - Xb, x+ - Xa, x+ - Xb
+    const T plus = LogOf<T>(o[3] / o[2], -width / o[2]);
+    const T minus = LogOf<T>(o[1] / o[0], -width / o[0]);
+    return (plus - minus) / (2 * s);
+}
+
+// A value with the sum of the magnitudes of the terms that made it: the
+// cancellation between them bounds the digits a precision can give.
+template <class T>
+struct Evaluation {
+    T value = 0, magnitude = 0;
+    std::vector<std::array<T, 2>> roots;  // real part, imaginary part
+
+    void Add(const T& term) {
+        value += term;
+        magnitude += abs(term);
+    }
+};
+
+// The exact data of a depressed part, computed once for every precision.
+struct PartData {
+    const DepressedPart* part = nullptr;
+    Dyadic width;                 // Xb - Xa
+    Ratio ratioAtEnds;            // G(Xb) / G(Xa)
+    DyadicPolynomial atA, atB;    // G(Xa + z), G(Xb + z)
+    Dyadic D;                     // degree 2: P + Xa Xb
+    Ratio oneMinusW2;             // degree 2, P < 0: 1 + P z^2 with z = width / D
+    std::optional<CubicData> cubic;
+    // The Laurent series about 0 converges on [Xa, Xb] with `bitsPerTerm` bits a term.
+    bool far = false;
+    long bitsPerTerm = 0;
+};
+
+PartData PrepareData(const DepressedPart& part) {
+    PartData d;
+    d.part = &part;
+    const DyadicPolynomial G = part.degree == 3 ? DyadicPolynomial({part.Q, part.P, Dyadic(0), Dyadic(1)})
+                                                : DyadicPolynomial({part.P, Dyadic(0), Dyadic(1), Dyadic(0)});
+    d.width = part.Xb - part.Xa;
+    d.ratioAtEnds = Ratio{G(part.Xb), G(part.Xa)};
+    d.atA = G.Shifted(part.Xa);
+    d.atB = G.Shifted(part.Xb);
+    if (part.degree == 2) {
+        d.D = part.P + part.Xa * part.Xb;
+        d.oneMinusW2 = Ratio{d.D * d.D + part.P * d.width * d.width, d.D * d.D};
+    } else {
+        d.cubic = Prepare(part.P, part.Q, part.discriminant);
+    }
+    // Every root lies within 2 max(|P|^(1/2), |Q/2|^(1/3)) of 0 (Fujiwara).
+    long radius = part.P.IsZero() ? -1000000 : part.P.Log2() / 2 + 1;
+    if (part.degree == 3 && !part.Q.IsZero()) radius = std::max(radius, (part.Q.Log2() - 1) / 3 + 1);
+    radius += 1;
+    if (part.Xa.Sign() == part.Xb.Sign() && part.Xa.Sign() != 0) {
+        const long nearest = std::min(part.Xa.Log2(), part.Xb.Log2());
+        d.bitsPerTerm = nearest - radius - 1;
+        d.far = d.bitsPerTerm >= 4;
+    }
+    return d;
+}
+
+// The integral from the Laurent series of N(X) / G(X) = sum e_k X^-k.
+template <class T>
+Evaluation<T> Laurent(const PartData& d) {
+    const DepressedPart& part = *d.part;
+    const T P = ToFloat<T>(part.P), Q = ToFloat<T>(part.Q);
+    const std::array<T, 4> N = Coefficients<T>(part.numerator);
+    const int terms = static_cast<int>((std::numeric_limits<T>::digits + 24) / d.bitsPerTerm) + 4;
+    std::vector<T> e(static_cast<std::size_t>(terms + 1));
+    auto at = [&](int k) -> T { return k >= 1 ? e[static_cast<std::size_t>(k)] : T(0); };
+    for (int k = 1; k <= terms; ++k) {
+        T value;
+        if (part.degree == 3) {
+            value = k <= 3 ? N[static_cast<std::size_t>(3 - k)] : T(0);
+            value -= P * at(k - 2) + Q * at(k - 3);
+        } else {
+            value = k <= 2 ? N[static_cast<std::size_t>(2 - k)] : T(0);
+            value -= P * at(k - 2);
+        }
+        e[static_cast<std::size_t>(k)] = value;
+    }
+    // X^(1-k) from Xa to Xb: (ub - ua) S(k-1), S(j) = sum ub^i ua^(j-1-i), ub - ua = -width / (Xa Xb).
+    const T ua = 1 / ToFloat<T>(part.Xa), ub = 1 / ToFloat<T>(part.Xb);
+    const T difference = ToFloat<T>(Ratio{-d.width, part.Xa * part.Xb});
+    Evaluation<T> sum;
+    sum.Add(e[1] * LogOf<T>(Ratio{part.Xb, part.Xa}));
+    T S = 1, ubPower = 1;
+    for (int k = 2; k <= terms; ++k) {
+        if (k > 2) {
+            ubPower *= ub;
+            S = ua * S + ubPower;
+        }
+        sum.Add(e[static_cast<std::size_t>(k)] * difference * S / (1 - k));
+    }
+    return sum;
+}
+
+template <class T>
+Evaluation<T> Quadratic(const PartData& d) {
+    const DepressedPart& part = *d.part;
+    const T u = ToFloat<T>(part.numerator[1]), v = ToFloat<T>(part.numerator[0]);
+    Evaluation<T> sum;
+    sum.Add(u / 2 * LogOf<T>(d.ratioAtEnds));
+    if (v == 0) return sum;
+    const T width = ToFloat<T>(d.width);
+    T J;
+    if (part.P.Sign() > 0) {
+        const T s = sqrt(ToFloat<T>(part.P));
+        J = atan2(s * width, ToFloat<T>(d.D)) / s;
+    } else {
+        // artanh(w) / s with w = s z, z = width / D, 1 - w^2 exact.
+        const T s = sqrt(-ToFloat<T>(part.P));
+        const T z = ToFloat<T>(Ratio{d.width, d.D});
+        const T w = s * z;
+        if (abs(w) < T(0.5)) {
+            J = z * Artanh<T>(w) / w;
+        } else if (w > 0) {
+            J = (2 * log(1 + w) - LogOf<T>(d.oneMinusW2)) / (2 * s);
+        } else {
+            J = (LogOf<T>(d.oneMinusW2) - 2 * log(1 - w)) / (2 * s);
+        }
+    }
+    sum.Add(v * J);
+    return sum;
+}
+
+// root - limit for a simple real root, from Newton's method on G(limit + z).
+template <class T>
+T Offset(const DyadicPolynomial& atLimit, const T& root, const Dyadic& limit) {
+    return Newton<T>(Coefficients<T>(atLimit), root - ToFloat<T>(limit));
+}
+
+template <class T>
+Evaluation<T> Cubic(const PartData& d) {
+    const DepressedPart& part = *d.part;
+    const CubicSplit<T> s = Split<T>(*d.cubic);
+    const T width = ToFloat<T>(d.width);
+    const T za = Offset<T>(d.atA, s.x1, part.Xa), zb = Offset<T>(d.atB, s.x1, part.Xb);
+    const T L1 = LogOf<T>(zb / za, -width / za);  // ln((Xb - x1) / (Xa - x1))
+
+    const std::array<T, 4> r = Coefficients<T>(part.numerator);
+    const T A = ((r[2] * s.x1 + r[1]) * s.x1 + r[0]) / s.slope;
+    const T u = r[2] - A;
+    const T v = r[1] - A * s.B + s.x1 * u;
+
+    // ln(q(Xb) / q(Xa)) with q = G / (X - x1): from G(Xb) / G(Xa), exact, and L1.
+    T Lq = LogOf<T>(d.ratioAtEnds) - L1;
+    if (abs(Lq) * 8 < abs(L1)) {
+        // They cancel: q(Xb) - q(Xa) = width (Xa + Xb - 2 alpha) instead.
+        const T qa = ToFloat<T>(d.atA[0]) / -za;
+        Lq = Log1p<T>(width * (ToFloat<T>(part.Xa + part.Xb) - 2 * s.alpha) / qa);
+    }
+    const T ya = ToFloat<T>(part.Xa) - s.alpha, yb = ToFloat<T>(part.Xb) - s.alpha;
+    const T J = PairIntegral<T>(s.sigma, s.sigma + ya * yb, width, [&] {
+        const std::array<T, 2> x = RealPair<T>(s.alpha, s.sigma, s.C);
+        return std::array<T, 4>{Offset<T>(d.atA, x[0], part.Xa), Offset<T>(d.atB, x[0], part.Xb),
+                                Offset<T>(d.atA, x[1], part.Xa), Offset<T>(d.atB, x[1], part.Xb)};
+    });
+    Evaluation<T> sum;
+    sum.Add(A * L1);
+    sum.Add(u / 2 * Lq);
+    sum.Add((v - u * s.B / 2) * J);
+    return sum;
+}
+
+// The integral of the Taylor series of F(m + u) / G(m + u) from -h to h:
+// sum over even k of 2 c_k h^(k+1) / (k + 1), c from the power series division.
+template <class T>
+Evaluation<T> Taylor(const TaylorPart& t) {
+    const std::array<T, 4> f = Coefficients<T>(t.F), g = Coefficients<T>(t.G);
+    const int terms = static_cast<int>((std::numeric_limits<T>::digits + 24) / t.bitsPerTerm) + 4;
+    const T h = ToFloat<T>(t.h), h2 = h * h, inverse = 1 / g[0];
+    std::array<T, 4> recent{};  // c_(k-1), c_(k-2), c_(k-3)
+    Evaluation<T> sum;
+    T power = 2 * h;  // 2 h^(k+1)
+    for (int k = 0; k < terms; ++k) {
+        T c = k <= 3 ? f[static_cast<std::size_t>(k)] : T(0);
+        for (int j = 1; j <= 3 && j <= k; ++j) c -= g[static_cast<std::size_t>(j)] * recent[static_cast<std::size_t>(j - 1)];
+        c *= inverse;
+        recent = {c, recent[0], recent[1], recent[2]};
+        if (k % 2 == 0) {
+            sum.Add(c * power / (k + 1));
+            power *= h2;
+        }
+    }
+    return sum;
+}
+
+
+template <class T>
+Evaluation<T> EvaluateAt(const Plan& plan, const std::vector<PartData>& parts) {
+    Evaluation<T> e;
+    e.Add(ToFloat<T>(plan.rational));
+    for (const LogPart& term : plan.logs) e.Add(ToFloat<T>(term.coefficient) * LogOf<T>(term.argument));
+    for (const PartData& d : parts) {
+        const Evaluation<T> part = d.far ? Laurent<T>(d) : d.part->degree == 2 ? Quadratic<T>(d) : Cubic<T>(d);
+        T scale = ToFloat<T>(d.part->scale);
+        if (d.part->negate) scale = -scale;
+        e.value += part.value / scale;
+        e.magnitude += part.magnitude / abs(scale);
+    }
+    return e;
+}
+
+// The roots of G (degree 2 or 3, square-free) in x, through X = n gn x + g(n-1).
+template <class T>
+Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>& cubic) {
+    Evaluation<T> e;
+    const int n = G.Degree();
+    const T lead = ToFloat<T>(G[n]), next = ToFloat<T>(G[n - 1]);
+    const T stretch = n * lead;  // X = stretch x + next
+    std::vector<std::array<T, 2>> X;
+    T C;  // the product of the pair of roots in X
+    if (n == 2) {
+        const T D = ToFloat<T>(Discriminant(G));
+        if (D < 0) {
+            e.roots.push_back({-next / stretch, sqrt(-D) / abs(stretch)});
+            return e;
+        }
+        // x = (-g1 -+ sqrt(D)) / (2 g2); the smaller from the product g0 / g2.
+        const T big = (next > 0 ? -next - sqrt(D) : -next + sqrt(D)) / stretch;
+        const T small = next == 0 ? -big : ToFloat<T>(G[0]) / (lead * big);
+        e.roots = {{std::min(big, small), T(0)}, {std::max(big, small), T(0)}};
+        return e;
+    }
+    const CubicSplit<T> s = Split<T>(*cubic);
+    std::vector<T> real = {s.x1};
+    if (s.sigma > 0) {
+        e.roots.push_back({(s.alpha - next) / stretch, sqrt(s.sigma) / abs(stretch)});
+    } else {
+        const std::array<T, 2> pair = RealPair<T>(s.alpha, s.sigma, s.C);
+        real.push_back(pair[0]);
+        real.push_back(pair[1]);
+    }
+    const std::array<T, 4> g = Coefficients<T>(G);
+    std::vector<std::array<T, 2>> out;
+    for (const T& x : real) {
+        T root = (x - next) / stretch;
+        // A root much smaller than the shift lost digits to it: polish it on G itself.
+        if (abs(x - next) * 4 < abs(next)) root = Newton<T>(g, root);
+        out.push_back({root, T(0)});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& p, const auto& q) { return p[0] < q[0]; });
+    for (const auto& c : e.roots) out.push_back(c);
+    e.roots = out;
+    return e;
+}
+
+// -log10 of the relative difference of x and y (large when they agree).
+template <class T>
+double AgreedDigits(const T& x, const T& y) {
+    if (x == y) return 1000;
+    const T scale = std::max(abs(x), abs(y));
+    return -static_cast<double>(log10(abs(x - y) / scale));
+}
+
+Decimal Parse(const std::string& scientific) {
+    // "-d.ddddde+XX" as written by the multiprecision types.
+    Decimal d;
+    std::size_t i = 0;
+    if (scientific[i] == '-') d.negative = true, ++i;
+    std::string digits;
+    for (; i < scientific.size() && scientific[i] != 'e'; ++i)
+        if (scientific[i] >= '0' && scientific[i] <= '9') digits += scientific[i];
+    long exponent = i < scientific.size() ? std::strtol(scientific.c_str() + i + 1, nullptr, 10) : 0;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return Decimal{};
+    exponent -= static_cast<long>(first);
+    digits.erase(0, first);
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    d.digits = digits;
+    d.exponent = static_cast<std::int32_t>(exponent + 1);
+    return d;
+}
+
+template <class T>
+Decimal FloatToDecimal(const T& x, int digits) {
+    if (x == 0) return Decimal{};
+    return Parse(x.str(digits + 2, std::ios_base::scientific)).Rounded(digits);
+}
+
+struct Answer {
+    Decimal value;
+    std::vector<std::array<Decimal, 2>> roots;
+    double agreed = 0;
+};
+
+template <class T>
+Answer ToAnswer(const Evaluation<T>& e, double agreed, int valueDigits, int rootDigits) {
+    Answer a;
+    a.value = FloatToDecimal(e.value, valueDigits);
+    for (const auto& root : e.roots)
+        a.roots.push_back({FloatToDecimal(root[0], rootDigits), FloatToDecimal(root[1], rootDigits)});
+    a.agreed = agreed;
+    return a;
+}
+
+// The digits two evaluations agree to, in the value and in every root; never
+// more than the coarse one can hold after its terms cancelled (two precisions
+// can agree on a value that both lost entirely, such as an exact 0).
+template <class Coarse, class Fine>
+double Agreement(const Evaluation<Coarse>& coarse, const Evaluation<Fine>& fine) {
+    double agreed = AgreedDigits(Fine(coarse.value), fine.value);
+    if (coarse.magnitude != 0) {
+        if (coarse.value == 0) return 0;
+        const double held = static_cast<double>(log10(abs(coarse.value) / coarse.magnitude)) +
+                            std::numeric_limits<Coarse>::digits10;
+        agreed = std::min(agreed, held);
+    }
+    for (std::size_t i = 0; i < fine.roots.size() && i < coarse.roots.size(); ++i) {
+        const Fine scale = abs(fine.roots[i][0]) + abs(fine.roots[i][1]);
+        for (int k = 0; k < 2; ++k) {
+            const Fine difference = abs(Fine(coarse.roots[i][static_cast<std::size_t>(k)]) - fine.roots[i][static_cast<std::size_t>(k)]);
+            if (difference != 0) agreed = std::min(agreed, -static_cast<double>(log10(difference / scale)));
+        }
+    }
+    return agreed;
+}
+
+// Runs `evaluate` at rising pairs of precisions, (256, 384), (384, 768),
+// (768, 1536), until a pair agrees to `wanted` digits in the value and the
+// roots; gives the finer one and the digits the last pair agrees to. With
+// `firstOnly`, only the first pair.
+template <class Evaluate>
+Answer Climb(const Evaluate& evaluate, double wanted, int valueDigits, int rootDigits, bool firstOnly = false) {
+    const auto e256 = evaluate.template operator()<Float<256>>();
+    const auto e384 = evaluate.template operator()<Float<384>>();
+    double agreed = Agreement(e256, e384);
+    if (agreed >= wanted || firstOnly) return ToAnswer(e384, agreed, valueDigits, rootDigits);
+    // The digits the terms' cancellation costs, as far as 384 bits show it: a
+    // precision that cannot make up for them is not tried.
+    double lost = 0;
+    if (e384.magnitude != 0) {
+        if (e384.value == 0) return ToAnswer(e384, agreed, valueDigits, rootDigits);
+        lost = static_cast<double>(log10(e384.magnitude / abs(e384.value)));
+    }
+    auto enough = [&](int digits10) { return lost + wanted + 3 <= digits10; };
+    if (!enough(std::numeric_limits<Float<1536>>::digits10)) return ToAnswer(e384, agreed, valueDigits, rootDigits);
+    if (enough(std::numeric_limits<Float<768>>::digits10)) {
+        const auto e768 = evaluate.template operator()<Float<768>>();
+        agreed = Agreement(e384, e768);
+        if (agreed >= wanted) return ToAnswer(e768, agreed, valueDigits, rootDigits);
+        const auto e1536 = evaluate.template operator()<Float<1536>>();
+        agreed = Agreement(e768, e1536);
+        return ToAnswer(e1536, agreed, valueDigits, rootDigits);
+    }
+    const auto e1536 = evaluate.template operator()<Float<1536>>();
+    agreed = Agreement(e384, e1536);
+    return ToAnswer(e1536, agreed, valueDigits, rootDigits);
+}
+
+Decimal ToDecimal(Integer num, Integer den, int digits, bool* exact) {
+    if (exact) *exact = true;
+    if (num == 0) return Decimal{};
+    Decimal d;
+    d.negative = (num < 0) != (den < 0);
+    num = mp::abs(num);
+    den = mp::abs(den);
+    // E with 10^(E-1) <= value < 10^E, from the binary estimate on.
+    long E = static_cast<long>(std::floor((static_cast<double>(mp::msb(num)) - static_cast<double>(mp::msb(den))) *
+                                          0.30102999566398119521)) +
+             1;
+    auto power = [](long n) -> Integer { return mp::pow(Integer(10), static_cast<unsigned>(n)); };
+    const Integer low = power(digits - 1), high = power(digits);
+    Integer quotient, remainder, divisor;
+    for (;;) {
+        Integer n = num;
+        divisor = den;
+        const long shift = digits - E;
+        if (shift >= 0) {
+            n *= power(shift);
+        } else {
+            divisor *= power(-shift);
+        }
+        mp::divide_qr(n, divisor, quotient, remainder);
+        if (quotient >= high) {
+            ++E;
+        } else if (quotient < low) {
+            --E;
+        } else {
+            break;
+        }
+    }
+    if (remainder != 0) {
+        if (exact) *exact = false;
+        if (2 * remainder >= divisor) ++quotient;
+        if (quotient == high) quotient /= 10, ++E;
+    }
+    std::string s = quotient.str();
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    d.digits = s;
+    d.exponent = static_cast<std::int32_t>(E);
+    return d;
+}
+
+}  // namespace
+
+void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, const Dyadic& s, const Dyadic& lo,
+                       const Dyadic& hi, Plan& plan) {
+    const int n = G.Degree();
+    if (n == 1) {
+        // R0 / (s (g1 x + g0)): (R0 / (s g1)) ln(G(hi) / G(lo)).
+        plan.logs.push_back({Ratio{R[0], s * G[1]}, Ratio{G(hi), G(lo)}});
+        return;
+    }
+    DepressedPart part;
+    part.degree = n;
+    const Dyadic &gn = G[n], &gm = G[n - 1];
+    if (n == 2) {
+        // X = 2 g2 x + g1: 4 g2 G = X^2 - discriminant, and dx / G = 2 dX / (X^2 + P).
+        part.P = -Discriminant(G);
+        // 2 R((X - g1) / (2 g2)) = (r1 (X - g1) + 2 g2 r0) / g2
+        part.numerator[1] = R[1];
+        part.numerator[0] = Dyadic(2) * gn * R[0] - R[1] * gm;
+        part.scale = gn * s;
+    } else {
+        // X = 3 g3 x + g2: 27 g3^2 G = X^3 + P X + Q, and dx / G = 9 g3 dX / (X^3 + P X + Q).
+        Depress(G, part.P, part.Q, part.discriminant);
+        // 9 g3 R((X - g2) / (3 g3)) = (r2 (X - g2)^2 + 3 g3 r1 (X - g2) + 9 g3^2 r0) / g3
+        part.numerator[2] = R[2];
+        part.numerator[1] = Dyadic(-2) * gm * R[2] + Dyadic(3) * gn * R[1];
+        part.numerator[0] = R[2] * gm * gm - Dyadic(3) * gn * gm * R[1] + Dyadic(9) * gn * gn * R[0];
+        part.scale = gn * s;
+    }
+    part.Xa = Dyadic(n) * gn * lo + gm;
+    part.Xb = Dyadic(n) * gn * hi + gm;
+    if (part.Xb < part.Xa) {
+        std::swap(part.Xa, part.Xb);
+        part.negate = true;
+    }
+    if (n == 3 && part.Q.IsZero()) {
+        // X (X^2 + P): N / (X (X^2 + P)) = (N0 / P) / X + ((N2 P - N0) X + N1 P) / (P (X^2 + P)).
+        const Dyadic N0 = part.numerator[0];
+        const Ratio coefficient{part.negate ? -N0 : N0, part.P * part.scale};
+        plan.logs.push_back({coefficient, Ratio{part.Xb, part.Xa}});
+        part.degree = 2;
+        part.numerator[0] = part.numerator[1] * part.P;
+        part.numerator[1] = part.numerator[2] * part.P - N0;
+        part.numerator[2] = Dyadic(0);
+        part.scale = part.scale * part.P;
+    }
+    plan.parts.push_back(part);
+}
+
+void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, Decimal& value, int& digits) {
+    std::vector<PartData> parts;
+    for (const DepressedPart& part : plan.parts) parts.push_back(PrepareData(part));
+    const auto evaluate = [&]<class T>() { return EvaluateAt<T>(plan, parts); };
+    // Two more digits than promised, so that the rounding to the promised
+    // digits is decided by digits that the precisions agree on.
+    const double wanted = Integral::kValueDigits + 2;
+    const int shown = Integral::kValueDigits + 5;
+    Answer answer = Climb(evaluate, wanted, shown, 0, taylor.has_value());
+    if (answer.agreed < wanted && taylor) {
+        const auto series = [&]<class T>() { return Taylor<T>(*taylor); };
+        answer = Climb(series, wanted, shown, 0);
+        if (answer.agreed < wanted) {
+            const Answer higher = Climb(evaluate, wanted, shown, 0);
+            if (higher.agreed > answer.agreed) answer = higher;
+        }
+    }
+    value = answer.value;
+    digits = static_cast<int>(std::min<double>(Integral::kValueDigits, std::floor(answer.agreed) - 2));
+    if (digits < 0) digits = 0;
+}
+
+std::vector<Root> NumericRoots(const DyadicPolynomial& G) {
+    std::optional<CubicData> cubic;
+    if (G.Degree() == 3) {
+        Dyadic P, Q, discriminant;
+        Depress(G, P, Q, discriminant);
+        cubic = Prepare(P, Q, discriminant);
+    }
+    const auto evaluate = [&]<class T>() { return RootsAt<T>(G, cubic); };
+    const Answer answer = Climb(evaluate, Integral::kRootDigits + 2, Integral::kRootDigits, Integral::kRootDigits);
+    std::vector<Root> roots;
+    for (const auto& pair : answer.roots) {
+        Root root;
+        root.real = pair[0];
+        root.imaginary = pair[1];
+        root.realApprox = root.real.ToDouble();
+        root.imaginaryApprox = root.imaginary.ToDouble();
+        roots.push_back(root);
+    }
+    return roots;
+}
+
+Decimal ToDecimal(const Rational& value, int digits, bool* exact) {
+    return ToDecimal(mp::numerator(value), mp::denominator(value), digits, exact);
+}
+
+Decimal ToDecimal(const Ratio& value, int digits, bool* exact) {
+    // m1 2^e1 / (m2 2^e2): the power of two goes to whichever side keeps it an integer.
+    Integer num = value.numerator.Mantissa(), den = value.denominator.Mantissa();
+    const long e = value.numerator.Exponent() - value.denominator.Exponent();
+    if (e >= 0) {
+        num <<= e;
+    } else {
+        den <<= -e;
+    }
+    return ToDecimal(num, den, digits, exact);
+}
+
+}  // namespace simps::exact

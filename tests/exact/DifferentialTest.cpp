@@ -1,0 +1,103 @@
+// Random integrals of every root structure against the adaptive
+// Gauss-Legendre reference in MPFR: every value to at least 25 significant
+// digits (30 where the reference itself holds that many), every divergence
+// verdict confirmed by the integrand's growth at the reported pole.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "exact/Exact.h"
+#include "exact/ExactSupport.h"
+#include "exact/RandomProblems.h"
+
+#ifndef SIMPS_EXACT_PROBLEMS_PER_KIND
+#error "SIMPS_EXACT_PROBLEMS_PER_KIND must be defined by the build"
+#endif
+
+namespace simps {
+namespace {
+
+using exact::Verdict;
+using test::Kind;
+using test::MpfrNumber;
+
+// |F/G| at x.
+double Magnitude(test::GaussLegendre& rule, const mpfr_t x) {
+    MpfrNumber v(300);
+    rule.Evaluate(x, v.x);
+    return std::abs(mpfr_get_d(v.x, MPFR_RNDN));
+}
+
+// The integrand grows like |x - pole|^-multiplicity on both sides of the pole,
+// and the pole lies in [a, b].
+void ConfirmPole(const test::Planted& planted, const exact::Root& pole) {
+    test::GaussLegendre rule(planted.problem);
+    MpfrNumber x0(300), lo(300), hi(300), h(300), x(300), slack(300);
+    test::SetDecimal(x0.x, pole.real);
+    test::SetBinary(lo.x, planted.problem.a);
+    test::SetBinary(hi.x, planted.problem.b);
+    if (mpfr_greater_p(lo.x, hi.x)) mpfr_swap(lo.x, hi.x);
+    // h = 1e-12 of the largest magnitude in sight; the pole's 20 digits are far finer.
+    MpfrNumber absLo(300), absHi(300);
+    mpfr_abs(absLo.x, lo.x, MPFR_RNDN);
+    mpfr_abs(absHi.x, hi.x, MPFR_RNDN);
+    mpfr_abs(h.x, x0.x, MPFR_RNDN);
+    mpfr_max(h.x, h.x, absLo.x, MPFR_RNDN);
+    mpfr_max(h.x, h.x, absHi.x, MPFR_RNDN);
+    mpfr_mul_d(slack.x, h.x, 1e-18, MPFR_RNDN);
+    mpfr_mul_d(h.x, h.x, 1e-12, MPFR_RNDN);
+    // In [a, b], up to the pole's last digit.
+    mpfr_sub(x.x, lo.x, slack.x, MPFR_RNDN);
+    EXPECT_TRUE(mpfr_greaterequal_p(x0.x, x.x)) << planted.description;
+    mpfr_add(x.x, hi.x, slack.x, MPFR_RNDN);
+    EXPECT_TRUE(mpfr_lessequal_p(x0.x, x.x)) << planted.description;
+    const double expected = std::ldexp(1.0, pole.multiplicity);
+    for (int side : {-1, 1}) {
+        mpfr_mul_si(x.x, h.x, side, MPFR_RNDN);
+        mpfr_add(x.x, x.x, x0.x, MPFR_RNDN);
+        const double near = Magnitude(rule, x.x);
+        mpfr_mul_si(x.x, h.x, 2 * side, MPFR_RNDN);
+        mpfr_add(x.x, x.x, x0.x, MPFR_RNDN);
+        const double far = Magnitude(rule, x.x);
+        EXPECT_NEAR(near / far, expected, expected * 0.01) << planted.description << " side " << side;
+    }
+}
+
+class ExactDifferential : public ::testing::TestWithParam<int> {};
+
+TEST_P(ExactDifferential, AgreesWithQuadrature) {
+    const Kind kind = static_cast<Kind>(GetParam());
+    test::Generator generator(0x5EED0000u + static_cast<unsigned>(GetParam()));
+    double fewest = 1000;
+    int divergent = 0;
+    for (int i = 0; i < SIMPS_EXACT_PROBLEMS_PER_KIND; ++i) {
+        const test::Planted planted = generator.Make(kind);
+        SCOPED_TRACE(planted.description + ", problem " + std::to_string(i));
+        const exact::Integral integral = exact::Solve(planted.problem);
+        if (planted.polesInside > 0) {
+            ASSERT_EQ(integral.verdict, Verdict::Diverges);
+            ASSERT_EQ(static_cast<int>(integral.poles.size()), planted.polesInside);
+            for (std::size_t index : integral.poles) ConfirmPole(planted, integral.roots[index]);
+            ++divergent;
+            continue;
+        }
+        ASSERT_EQ(integral.verdict, Verdict::Value);
+        EXPECT_GE(integral.digits, 30);
+        test::GaussLegendre rule(planted.problem);
+        MpfrNumber reference(300);
+        ASSERT_TRUE(rule.Integrate(planted.problem.a, planted.problem.b, reference.x))
+            << "the reference did not converge";
+        const double agreed = test::AgreedDigits(integral.value, reference.x);
+        EXPECT_GE(agreed, 25) << test::Show(integral.value);
+        fewest = std::min(fewest, agreed);
+    }
+    std::printf("kind %d: %d problems, %d divergent, fewest digits in agreement %.1f\n", GetParam(),
+                SIMPS_EXACT_PROBLEMS_PER_KIND, divergent, fewest);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRootStructure, ExactDifferential, ::testing::Range(0, test::kKinds));
+
+}  // namespace
+}  // namespace simps

@@ -1,0 +1,352 @@
+#pragma once
+// Random integrals of every root structure, from a fixed seed: the roots are
+// planted, G and F are multiplied out in MPFR and each coefficient rounded to
+// the extended format, as a typed coefficient would be. The interval keeps a
+// margin from every real root (or contains some, for the divergent kind), so
+// that the rounding cannot move a root across a limit.
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "exact/Exact.h"
+#include "exact/Quadrature.h"
+
+namespace simps::test {
+
+// splitmix64: the same numbers on every platform and standard library.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double Uniform() { return static_cast<double>(Next() >> 11) * 0x1p-53; }  // [0, 1)
+    double Between(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+    double Sign() { return (Next() & 1) ? -1.0 : 1.0; }
+    // A magnitude spread over the decades lo .. hi, with a random sign.
+    double Decades(double lo, double hi) { return Sign() * std::pow(10.0, Between(lo, hi)); }
+
+private:
+    std::uint64_t state_;
+};
+
+// The extended value nearest to x (normal range).
+inline exact::Binary80 ToBinary(const mpfr_t x) {
+    MpfrNumber rounded(64);
+    mpfr_set(rounded.x, x, MPFR_RNDN);
+    exact::Binary80 b;
+    if (mpfr_zero_p(rounded.x)) return b;
+    b.sign = mpfr_signbit(rounded.x) != 0;
+    mpz_t z;
+    mpz_init(z);
+    const mpfr_exp_t e = mpfr_get_z_2exp(z, rounded.x);  // x = z 2^e, 2^63 <= |z| < 2^64
+    mpz_abs(z, z);
+    mpz_export(&b.significand, nullptr, -1, sizeof b.significand, 0, 0, z);
+    mpz_clear(z);
+    b.biasedExponent = static_cast<std::uint16_t>(e + 63 + 16383);
+    return b;
+}
+
+inline exact::Binary80 ToBinary(double x) {
+    MpfrNumber v(64);
+    mpfr_set_d(v.x, x, MPFR_RNDN);
+    return ToBinary(v.x);
+}
+
+enum class Kind {
+    ThreeReal,       // three distinct real roots
+    RealAndPair,     // a real root and a complex pair
+    DoubleRoot,      // (x - r)^2 (x - s), r and s short binary fractions: exact
+    TripleRoot,      // (x - r)^3: exact
+    CommonFactor,    // F and G share (x - s), s inside [a, b]: cancelled, no pole
+    NearLimit,       // a root within 1e-12 relative of a or b, outside [a, b]
+    ClosePair,       // two real roots 1e-10 to 1e-8 relative apart, or a narrow complex pair
+    NearCancel,      // an integrand nearly odd about the middle of [a, b]
+    Divergent,       // one or more roots inside [a, b]
+};
+constexpr int kKinds = 9;
+
+struct Planted {
+    exact::Problem problem;
+    Kind kind;
+    int polesInside = 0;  // distinct real roots planted inside [a, b]
+    std::string description;
+};
+
+class Generator {
+public:
+    explicit Generator(std::uint64_t seed) : random_(seed) {}
+
+    Planted Make(Kind kind) {
+        Planted out;
+        out.kind = kind;
+        // Coefficient scales from 1e-30 to 1e30, roots from 1e-8 to 1e8.
+        const double gScale = random_.Decades(-30, 30);
+        const double fScale = random_.Decades(-30, 30);
+        const int scaleExponent = static_cast<int>(std::floor(random_.Between(-26, 26)));
+        const double rootScale = std::ldexp(1.0, scaleExponent);
+        // A power of two standing for gScale where products must stay exact.
+        const double gPower = std::ldexp(random_.Sign(), static_cast<int>(random_.Between(-99, 99)));
+        auto root = [&] { return random_.Sign() * rootScale * random_.Between(0.05, 3); };
+        // A short binary fraction: n / 16 of the root scale, |n| <= 48.
+        auto shortRoot = [&] { return rootScale / 16 * (random_.Below(97) - 48); };
+
+        std::vector<double> real;                  // real roots of G
+        std::vector<std::array<double, 2>> pairs;  // (x - alpha)^2 + beta^2
+        std::array<double, 3> exactQuadratic{};    // x^2 + B x + C with short B, C; used when [0] != 0
+        double scale = gScale;
+        double a = 0, b = 0;
+        double common = 0;
+        bool hasCommon = false;
+        bool limitsFixed = false;
+
+        switch (kind) {
+            case Kind::ThreeReal:
+                real = {root(), root(), root()};
+                break;
+            case Kind::RealAndPair:
+                real = {root()};
+                pairs.push_back({root(), rootScale * std::pow(10.0, random_.Between(-3, 0.3))});
+                break;
+            case Kind::DoubleRoot: {
+                const double r = shortRoot();
+                double s = shortRoot();
+                if (s == r) s = r + rootScale / 16;
+                real = {r, r, s};
+                scale = gPower;
+                break;
+            }
+            case Kind::TripleRoot: {
+                const double r = shortRoot();
+                real = {r, r, r};
+                scale = gPower;
+                break;
+            }
+            case Kind::CommonFactor: {
+                // G = (x - s)(x^2 + B x + C), F = (x - s)(k1 x + k0), all short: s cancels.
+                exactQuadratic = {1, rootScale / 16 * (random_.Below(97) - 48),
+                                  rootScale * rootScale / 256 * (random_.Below(97) - 48)};
+                scale = gPower;
+                break;
+            }
+            case Kind::NearLimit:
+            case Kind::Divergent:
+                real = {root(), root(), root()};
+                if (random_.Below(3) == 0) {
+                    real.resize(1);
+                    pairs.push_back({root(), rootScale * random_.Between(0.05, 2)});
+                }
+                break;
+            case Kind::ClosePair: {
+                const double r = root();
+                if (random_.Below(2) == 0) {
+                    real = {r, r * (1 + random_.Between(1e-10, 1e-8)), root()};
+                } else {
+                    real = {root()};
+                    // Narrow, yet wide enough that the rounding of G keeps it complex.
+                    pairs.push_back({r, std::abs(r) * std::pow(10.0, random_.Between(-8, -6))});
+                }
+                break;
+            }
+            case Kind::NearCancel:
+                pairs.push_back({0, rootScale * random_.Between(0.2, 2)});
+                break;
+        }
+        std::sort(real.begin(), real.end());
+
+        switch (kind) {
+            case Kind::Divergent: {
+                if (random_.Below(6) == 0) {
+                    // A pole exactly at a limit: G = (x - r)(x^2 + B x + C), all short.
+                    real = {shortRoot()};
+                    pairs.clear();
+                    // No real root in the quadratic: C = (B/2)^2 + a positive short number.
+                    const double halfB = rootScale / 32 * (random_.Below(97) - 48);
+                    exactQuadratic = {1, 2 * halfB, halfB * halfB + rootScale * rootScale / 256 * (random_.Below(49) + 1)};
+                    scale = gPower;
+                    a = real[0];
+                    b = a + random_.Sign() * rootScale * random_.Between(0.05, 1);
+                } else {
+                    const double inside = real[static_cast<std::size_t>(random_.Below(static_cast<int>(real.size())))];
+                    const double width = rootScale * random_.Between(0.01, 2);
+                    a = inside - width * random_.Between(0.01, 0.99);
+                    b = a + width;
+                }
+                limitsFixed = true;
+                break;
+            }
+            case Kind::NearLimit: {
+                const double r = real[static_cast<std::size_t>(random_.Below(static_cast<int>(real.size())))];
+                const double side = random_.Sign();
+                a = r + side * std::abs(r) * random_.Between(0.1, 1) * 1e-12;
+                double room = rootScale;
+                for (double x : real)
+                    if (x != r && (x - a) * side > 0) room = std::min(room, std::abs(x - a));
+                b = a + side * room * random_.Between(0.05, 0.9);
+                limitsFixed = true;
+                break;
+            }
+            case Kind::NearCancel: {
+                const double half = rootScale * random_.Between(0.1, 3);
+                a = -half;
+                b = half * (1 + std::pow(10.0, random_.Between(-12, -3)));
+                limitsFixed = true;
+                break;
+            }
+            default:
+                break;
+        }
+        if (!limitsFixed) {
+            std::vector<double> edges = real;
+            if (exactQuadratic[0] != 0) {
+                const double B = exactQuadratic[1], C = exactQuadratic[2], D = B * B / 4 - C;
+                if (D >= 0) edges.push_back(-B / 2 - std::sqrt(D)), edges.push_back(-B / 2 + std::sqrt(D));
+            }
+            PickGap(edges, rootScale, a, b);
+        }
+        if (kind == Kind::CommonFactor) {
+            common = ShortBetween(a, b);
+            hasCommon = true;
+        }
+        if (random_.Below(5) == 0) std::swap(a, b);
+
+        // G, highest power first.
+        std::vector<MpfrNumber> g(1, MpfrNumber(600));
+        mpfr_set_d(g[0].x, scale, MPFR_RNDN);
+        for (double r : real) MultiplyLinear(g, r);
+        for (const auto& pair : pairs) MultiplyQuadratic(g, pair[0], pair[1]);
+        if (exactQuadratic[0] != 0) MultiplyQuadraticCoefficients(g, exactQuadratic[1], exactQuadratic[2]);
+        if (hasCommon) MultiplyLinear(g, common);
+
+        // F: random coefficients up to degree 3; a short one times the common factor.
+        std::vector<MpfrNumber> f;
+        if (kind == Kind::NearCancel) {
+            // x (k x^2 + m): odd, as G is even.
+            f.assign(4, MpfrNumber(600));
+            mpfr_set_d(f[0].x, fScale * random_.Between(0.1, 1), MPFR_RNDN);
+            mpfr_set_zero(f[1].x, 1);
+            mpfr_set_d(f[2].x, fScale * rootScale * rootScale * random_.Between(-1, 1), MPFR_RNDN);
+            mpfr_set_zero(f[3].x, 1);
+        } else if (hasCommon) {
+            // k1 x + k0 with its root near the root scale, so that the products stay short.
+            const int e = static_cast<int>(random_.Between(-90, 90));
+            f.assign(2, MpfrNumber(600));
+            mpfr_set_d(f[0].x, std::ldexp(random_.Below(96) + 1.0, e), MPFR_RNDN);
+            mpfr_set_d(f[1].x, std::ldexp(random_.Below(97) - 48.0, e) * rootScale / 16, MPFR_RNDN);
+            MultiplyLinear(f, common);
+        } else {
+            const int degree = random_.Below(4);
+            for (int i = 0; i <= degree; ++i) {
+                f.emplace_back(600);
+                mpfr_set_d(f.back().x, fScale * random_.Between(0.1, 1) * random_.Sign(), MPFR_RNDN);
+            }
+        }
+
+        std::array<exact::Binary80, 4> fb{}, gb{};  // from x^3 down
+        for (std::size_t i = 0; i < f.size() && i < 4; ++i) fb[3 - i] = ToBinary(f[f.size() - 1 - i].x);
+        for (std::size_t i = 0; i < g.size() && i < 4; ++i) gb[3 - i] = ToBinary(g[g.size() - 1 - i].x);
+        out.problem = {ToBinary(a), ToBinary(b), fb[0], fb[1], fb[2], fb[3], gb[0], gb[1], gb[2], gb[3]};
+
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        std::vector<double> distinct = real;
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (double r : distinct)
+            if (lo <= r && r <= hi) ++out.polesInside;
+        char text[160];
+        std::snprintf(text, sizeof text, "kind %d, a %.17g, b %.17g%s", static_cast<int>(kind), a, b,
+                      hasCommon ? ", common factor" : "");
+        out.description = text;
+        return out;
+    }
+
+private:
+    // An interval inside a gap between the real roots (or beside them), with a
+    // margin of 2% of the gap from each.
+    void PickGap(std::vector<double> edges, double scale, double& a, double& b) {
+        edges.push_back(-4 * scale);
+        edges.push_back(4 * scale);
+        std::sort(edges.begin(), edges.end());
+        std::size_t gap = 0;
+        double lo = 0, hi = 0;
+        for (int tries = 0; tries < 16 && hi - lo <= 1e-6 * scale; ++tries) {
+            gap = static_cast<std::size_t>(random_.Below(static_cast<int>(edges.size()) - 1));
+            lo = edges[gap], hi = edges[gap + 1];
+        }
+        const double margin = (hi - lo) * 0.02;
+        a = random_.Between(lo + margin, hi - margin);
+        b = random_.Between(lo + margin, hi - margin);
+        if (a == b) b = a + margin;
+    }
+
+    // A binary fraction of few bits strictly between a and b.
+    double ShortBetween(double a, double b) {
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        const double unit = std::ldexp(1.0, static_cast<int>(std::floor(std::log2(hi - lo))) - 3);
+        const double first = std::floor(lo / unit) * unit + unit;
+        double x = first + unit * random_.Below(4);
+        if (x >= hi) x = first;
+        return x;
+    }
+
+    // poly (highest power first) times (x - r), in MPFR at 600 bits.
+    static void MultiplyLinear(std::vector<MpfrNumber>& poly, double r) {
+        poly.emplace_back(600);
+        mpfr_set_zero(poly.back().x, 1);
+        MpfrNumber term(600);
+        for (std::size_t i = poly.size() - 1; i > 0; --i) {
+            mpfr_mul_d(term.x, poly[i - 1].x, r, MPFR_RNDN);
+            mpfr_sub(poly[i].x, poly[i].x, term.x, MPFR_RNDN);
+        }
+    }
+
+    // poly times x^2 + B x + C.
+    static void MultiplyQuadraticCoefficients(std::vector<MpfrNumber>& poly, double B, double C) {
+        std::vector<MpfrNumber> result(poly.size() + 2, MpfrNumber(600));
+        for (auto& x : result) mpfr_set_zero(x.x, 1);
+        MpfrNumber term(600);
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            mpfr_add(result[i].x, result[i].x, poly[i].x, MPFR_RNDN);
+            mpfr_mul_d(term.x, poly[i].x, B, MPFR_RNDN);
+            mpfr_add(result[i + 1].x, result[i + 1].x, term.x, MPFR_RNDN);
+            mpfr_mul_d(term.x, poly[i].x, C, MPFR_RNDN);
+            mpfr_add(result[i + 2].x, result[i + 2].x, term.x, MPFR_RNDN);
+        }
+        poly = result;
+    }
+
+    // poly times (x - alpha)^2 + beta^2, that product taken in MPFR.
+    static void MultiplyQuadratic(std::vector<MpfrNumber>& poly, double alpha, double beta) {
+        std::vector<MpfrNumber> result(poly.size() + 2, MpfrNumber(600));
+        for (auto& x : result) mpfr_set_zero(x.x, 1);
+        MpfrNumber c1(600), c0(600), term(600);
+        mpfr_set_d(c1.x, -2 * alpha, MPFR_RNDN);
+        mpfr_set_d(c0.x, alpha, MPFR_RNDN);
+        mpfr_sqr(c0.x, c0.x, MPFR_RNDN);
+        mpfr_set_d(term.x, beta, MPFR_RNDN);
+        mpfr_sqr(term.x, term.x, MPFR_RNDN);
+        mpfr_add(c0.x, c0.x, term.x, MPFR_RNDN);
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            mpfr_add(result[i].x, result[i].x, poly[i].x, MPFR_RNDN);
+            mpfr_mul(term.x, poly[i].x, c1.x, MPFR_RNDN);
+            mpfr_add(result[i + 1].x, result[i + 1].x, term.x, MPFR_RNDN);
+            mpfr_mul(term.x, poly[i].x, c0.x, MPFR_RNDN);
+            mpfr_add(result[i + 2].x, result[i + 2].x, term.x, MPFR_RNDN);
+        }
+        poly = result;
+    }
+
+    Random random_;
+};
+
+}  // namespace simps::test
