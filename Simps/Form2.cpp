@@ -28,6 +28,7 @@ namespace simps {
 void TCalculationTrace::Begin() {
     record_.Clear();
     inputs_.reset();
+    poles_.clear();
     state_ = State::Running;
     result_.clear();
     error_.clear();
@@ -37,6 +38,7 @@ void TCalculationTrace::Begin() {
 void TCalculationTrace::Solved(const CalculationInputs& inputs, const exact::Integral& integral) {
     inputs_ = inputs;
     integral_ = integral;
+    poles_ = plot::PolesOf(integral);
 }
 
 plot::TrueError TCalculationTrace::TrueError() const {
@@ -269,6 +271,7 @@ void TForm2::Draw() {
     }
     plot::PictureRequest request;
     request.problem = *problem;
+    request.poles = trace_.Poles();
     request.lastCount = trace_.record().LastCount();
     request.parabolas = ParabolaCount->value();
     if (trace_.state() == TCalculationTrace::State::Done) request.result = trace_.result();

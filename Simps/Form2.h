@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include <QByteArray>
@@ -52,6 +53,8 @@ public:
     const std::string& error() const { return error_; }    // Failed
     // The table's column of true errors S_n - I, where the integral is known.
     plot::TrueError TrueError() const;
+    // The poles of F/G, once the inputs are read.
+    const std::vector<Extended>& Poles() const { return poles_; }
 
 signals:
     void Changed();
@@ -61,6 +64,7 @@ private:
     plot::RefinementRecord record_;
     std::optional<CalculationInputs> inputs_;
     exact::Integral integral_;
+    std::vector<Extended> poles_;
     State state_ = State::None;
     std::string result_, error_;
 };

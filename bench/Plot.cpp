@@ -1,6 +1,8 @@
 // The picture and the table of refinements.
 //  BM_Picture/<case>     one picture of a chosen integrand (target: 50 ms for any input)
 //  BM_PictureRandom      2000 random inputs of every scale; the slowest one in "worstMs"
+//                        (the poles come from the exact module, solved before the
+//                        clock starts: bench_Exact times that)
 //  BM_TableOnALongCalculation
 //                        a long refinement (1/(x + 0.0001) over [0, 1], eps 1e-14:
 //                        counts up to 2^25) with and without the table's record,
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Simps/ExactReport.h"
 #include "engine/Simpson.h"
 #include "numeric/Fpu.h"
 #include "plot/Picture.h"
@@ -76,6 +79,7 @@ void BM_Picture(benchmark::State& state) {
     const Case c = Cases()[static_cast<std::size_t>(state.range(0))];
     simps::plot::PictureRequest request;
     request.problem = c.problem;
+    request.poles = simps::plot::PolesOf(simps::SolveExactly(c.problem));  // the exact module's time, not the picture's
     request.lastCount = 4096;
     request.result = "0.69";
     std::size_t bytes = 0;
@@ -105,7 +109,7 @@ Extended RandomValue(std::mt19937_64& random) {
 
 void BM_PictureRandom(benchmark::State& state) {
     constexpr int kInputs = 2000;
-    double worst = 0;
+    double worst = 0, total = 0;
     for (auto _ : state) {
         std::mt19937_64 random(20260);
         for (int i = 0; i < kInputs; ++i) {
@@ -113,15 +117,16 @@ void BM_PictureRandom(benchmark::State& state) {
             Problem& p = request.problem;
             for (Extended* v : {&p.a, &p.b, &p.c, &p.d, &p.e, &p.f, &p.p, &p.q, &p.r, &p.t}) *v = RandomValue(random);
             request.lastCount = 1 << (random() % 31);
+            request.poles = simps::plot::PolesOf(simps::SolveExactly(p));  // not timed: the exact module's
             const auto start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(simps::plot::PictureSvg(request).size());
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             worst = std::max(worst, took.count());
+            total += took.count();
         }
     }
     state.counters["worstMs"] = worst;
-    state.counters["perPicture"] =
-        benchmark::Counter(kInputs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["meanMs"] = total / kInputs;
 }
 BENCHMARK(BM_PictureRandom)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 namespace simps::cli {
 
 void RefinementShown::KnowExactly(const CalculationInputs& inputs, const exact::Integral& integral) {
+    integral_ = integral;
     if (integral.verdict != exact::Verdict::Value) return;
     trueError_ = [inputs, integral](Extended value) { return SimpsonErrorText(inputs, integral, value); };
 }
@@ -36,6 +37,7 @@ std::optional<std::string> RefinementShown::WritePicture(const std::string& path
     if (!record_.problem()) return std::nullopt;
     plot::PictureRequest request;
     request.problem = *record_.problem();
+    request.poles = plot::PolesOf(integral_ ? *integral_ : SolveExactly(*record_.problem()));
     request.lastCount = record_.LastCount();
     request.parabolas = parabolas;
     if (result) {

@@ -19,7 +19,8 @@ public:
     // With `table`, the table goes to `out` (flushed after each row).
     RefinementShown(Output& out, bool table) : out_(out), table_(table) {}
 
-    // With the integral known exactly, the table has a column of true errors.
+    // The integral known exactly (with --exact): where it has a value the
+    // table has a column of true errors, and the picture takes its poles.
     void KnowExactly(const CalculationInputs& inputs, const exact::Integral& integral);
 
     void Started(const CalculationState& state, Extended eps) override;
@@ -38,6 +39,7 @@ private:
     bool table_;
     plot::RefinementRecord record_;
     plot::TrueError trueError_;
+    std::optional<exact::Integral> integral_;
 };
 
 }  // namespace simps::cli

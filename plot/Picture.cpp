@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "Simps/ExactReport.h"
 #include "engine/Stretch.h"
 #include "numeric/Errors.h"
 #include "numeric/FormatGeneral.h"
@@ -541,12 +540,12 @@ std::optional<Extended> ExtendedOf(const exact::Decimal& d) {
 
 }  // namespace
 
-std::vector<Extended> PolesIn(const Problem& problem, Extended lo, Extended hi) {
+std::vector<Extended> PolesOf(const exact::Integral& integral) {
     std::vector<Extended> poles;
-    for (const exact::Root& root : SolveExactly(problem).roots) {
+    for (const exact::Root& root : integral.roots) {
         if (!root.IsReal()) continue;
         const std::optional<Extended> x = ExtendedOf(root.real);
-        if (x && IsFinite(*x) && lo <= *x && *x <= hi) poles.push_back(*x);
+        if (x && IsFinite(*x)) poles.push_back(*x);
     }
     return poles;
 }
@@ -567,7 +566,8 @@ namespace {
 class Writer {
 public:
     Writer(const PictureRequest& request, int parabolas)
-        : problem_(request.problem), k_(CoefficientsOf(request.problem)), view_(ViewOf(request.problem)),
+        : request_(request), problem_(request.problem), k_(CoefficientsOf(request.problem)),
+          view_(ViewOf(request.problem)),
           parabolas_(parabolas), result_(request.result), error_(request.error) {}
 
     std::string Document() {
@@ -627,7 +627,9 @@ private:
     }
 
     void Plot() {
-        poles_ = PolesIn(problem_, view_.xl, view_.xr);
+        for (Extended pole : request_.poles)
+            if (view_.xl <= pole && pole <= view_.xr) poles_.push_back(pole);
+        std::sort(poles_.begin(), poles_.end(), [](Extended u, Extended v) { return u < v; });
         std::vector<Extended> turning;
         const Extended near = TimesPowerOfTwo(view_.xr - view_.xl, -40);
         for (Extended x : TurningPoints(problem_, view_.xl, view_.xr)) {
@@ -859,6 +861,7 @@ private:
                 (poles_.size() == 1 ? "a pole there" : "poles there") + " unless F(x) vanishes there too.");
     }
 
+    const PictureRequest& request_;
     const Problem& problem_;
     const engine::Coefficients k_;
     const View view_;

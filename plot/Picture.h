@@ -7,7 +7,7 @@
 // the decimal separator in force, a title line with F, G, a, b and the
 // result, and <title> and <desc> elements that say in words what it shows.
 //
-// How the curve is sampled: the view is cut at the poles (PolesIn) and at
+// How the curve is sampled: the view is cut at the poles (PolesOf) and at
 // the roots of the derivative's numerator F'G - FG' (turning points, from
 // RealRootsIn), and at a and b. Between two cuts F/G is continuous and monotone, so the curve
 // between two samples lies in the rectangle they span; samples are added
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/Exact.h"
 #include "numeric/Extended.h"
 #include "plot/Refinement.h"
 
@@ -34,6 +35,9 @@ namespace simps::plot {
 
 struct PictureRequest {
     Problem problem;        // eps is not drawn
+    // Every real pole of F/G (PolesOf), in any order; the picture draws those
+    // in view and never joins the curve across one.
+    std::vector<Extended> poles;
     std::string result;     // the result's text; empty when there is none
     std::string error;      // the error that ended the calculation, if any
     // The largest subinterval count the calculation computed (0: none), for
@@ -57,10 +61,13 @@ constexpr int kPictureHeight = 520;
 // calculation computed none, or none is that wide.
 int DefaultParabolas(const Problem& problem, std::int32_t lastCount);
 
-// The real roots in [lo, hi] of G with the factors it shares with F
-// cancelled, as the exact module finds them, ascending: where the picture
-// has poles. A root that F shares is a gap in the curve, not a pole.
-std::vector<Extended> PolesIn(const Problem& problem, Extended lo, Extended hi);
+// The poles of F/G, as the exact module finds them: the real roots of G once
+// the factors it shares with F are cancelled (a root that F shares is a gap
+// in the curve, not a pole), each the extended value nearest to it. Solving
+// takes the exact module's time, milliseconds and on extreme inputs up to
+// about a second; a caller that has solved the integral already passes its
+// answer.
+std::vector<Extended> PolesOf(const exact::Integral& integral);
 
 // The SVG document (UTF-8). Uses the decimal separator in force for every
 // number a reader sees; the SVG's own coordinates always use ".".

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SvgReader.h"
+#include "Simps/ExactReport.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
 #include "numeric/TextToNumber.h"
@@ -59,6 +60,7 @@ Drawn Draw(const plot::Problem& problem, int parabolas = 0, std::int32_t lastCou
            const std::string& result = "0.69") {
     plot::PictureRequest request;
     request.problem = problem;
+    request.poles = plot::PolesOf(SolveExactly(problem));
     request.parabolas = parabolas;
     request.lastCount = lastCount;
     request.result = result;
@@ -344,6 +346,7 @@ TEST(Picture, TheWordsSayWhatItShows) {
 
     plot::PictureRequest failed;
     failed.problem = ProblemOf(kPole);
+    failed.poles = plot::PolesOf(SolveExactly(failed.problem));
     failed.error = "Floating point division by zero";
     std::string error;
     const auto root = test::XmlReader::Parse(plot::PictureSvg(failed), error);
