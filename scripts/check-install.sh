@@ -102,7 +102,7 @@ deb=$(ls "$build"/package/simps_*.deb)
 echo "   $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Section)" = math ] || fail "the package's section is not math"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libc6 libqt6widgets6 fonts-liberation2 qt6-qpa-plugins; do
+for needed in libc6 libqt6widgets6 libqt6svg6 fonts-liberation2 qt6-qpa-plugins; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's:^\./:/:' | grep -v '/$')
