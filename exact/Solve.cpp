@@ -88,15 +88,27 @@ Dyadic NearestDyadic(const Decimal& d) {
 // Marks which real roots of the square-free G (degree 2 or 3) lie in [lo, hi],
 // from binary points enclosing each numeric root with a sign change of G.
 // False when the enclosures cannot be made (roots closer than they are wide).
+// The number of distinct real roots of a square-free G of degree 2 or 3.
+int RealRootCount(const DyadicPolynomial& G) {
+    const int positive = Discriminant(G).Sign() > 0;
+    return G.Degree() == 3 ? (positive ? 3 : 1) : (positive ? 2 : 0);
+}
+
 bool PlaceRoots(const DyadicPolynomial& G, const std::vector<Root>& roots, const Dyadic& lo, const Dyadic& hi,
                 std::vector<bool>& inside) {
-    const Dyadic discriminant = Discriminant(G);
-    const int expected = G.Degree() == 3 ? (discriminant.Sign() > 0 ? 3 : 1) : (discriminant.Sign() > 0 ? 2 : 0);
+    const int expected = RealRootCount(G);
     std::vector<std::array<Dyadic, 2>> boxes;
     std::vector<int> signAtLeft;
     for (const Root& root : roots) {
         if (!root.IsReal()) continue;
-        if (root.real.IsZero()) return false;
+        if (root.real.IsZero()) {
+            // A root at 0 is exact when G(0) = 0: a box of width 0, placed by comparison alone.
+            if (!G[0].IsZero()) return false;
+            if (!boxes.empty() && !(boxes.back()[1] < Dyadic(0))) return false;
+            boxes.push_back({Dyadic(0), Dyadic(0)});
+            signAtLeft.push_back(0);
+            continue;
+        }
         const Dyadic x = NearestDyadic(root.real);
         const Dyadic half = Dyadic(1, x.Log2() - 50);
         const Dyadic l = x - half, r = x + half;
@@ -114,6 +126,7 @@ bool PlaceRoots(const DyadicPolynomial& G, const std::vector<Root>& roots, const
         auto side = [&](const Dyadic& e) {
             if (e < l) return 1;
             if (r < e) return -1;
+            if (signAtLeft[i] == 0) return 0;  // the exact root 0, and e = 0
             const int s = G(e).Sign();
             if (s == 0) return 0;
             return s == signAtLeft[i] ? 1 : -1;  // G keeps its sign at l up to the root
@@ -213,9 +226,27 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
     } else if (n >= 2) {
         const std::vector<Root> numeric = NumericRoots(G);
         std::vector<bool> inside;
-        if (!PlaceRoots(G, numeric, lo, hi, inside)) return false;
-        std::size_t k = 0;
-        for (const Root& root : numeric) roots.push_back({root, root.IsReal() && !point && inside[k++]});
+        if (PlaceRoots(G, numeric, lo, hi, inside)) {
+            std::size_t k = 0;
+            for (const Root& root : numeric) roots.push_back({root, root.IsReal() && !point && inside[k++]});
+        } else {
+            // Roots too close to enclose, or not found well enough: Sturm's
+            // count places them; the k-th real root in increasing order lies
+            // inside when below <= k < below + count.
+            const auto real = std::count_if(numeric.begin(), numeric.end(), [](const Root& r) { return r.IsReal(); });
+            if (real != RealRootCount(G)) return false;
+            int below = 0, count = 0;
+            if (!point) {
+                const DyadicSturm sturm(G);
+                below = sturm.RootsUpTo(lo) - (G(lo).IsZero() ? 1 : 0);
+                count = sturm.RootsUpTo(hi) - below;
+            }
+            int k = 0;
+            for (const Root& root : numeric) {
+                roots.push_back({root, root.IsReal() && k >= below && k < below + count});
+                if (root.IsReal()) ++k;
+            }
+        }
     }
     SetRoots(roots, out);
     if (!out.poles.empty()) {
@@ -320,9 +351,11 @@ void AddPartialFractions(const Polynomial& R, const Polynomial& G, const Factori
 // Any F and G, in rational algebra: the common factors cancelled, the
 // repeated roots found, the roots counted by Sturm's sequence.
 void SolveRational(const DyadicPolynomial& dyadicF, const DyadicPolynomial& dyadicG, const Dyadic& a,
-                   const Dyadic& b, Integral& out) {
+                   const Dyadic& b, bool coprime, Integral& out) {
     const Polynomial F = dyadicF.ToPolynomial(), G = dyadicG.ToPolynomial();
-    const Polynomial common = Polynomial::Gcd(F, G);
+    // Euclid on rationals costs as much as the coefficients' exponents are
+    // apart: skipped when a prime has already shown F and G coprime.
+    const Polynomial common = coprime ? Polynomial::Constant(1) : Polynomial::Gcd(F, G);
     Polynomial F1, G1, remainder;
     Polynomial::Divide(F, common, F1, remainder);
     Polynomial::Divide(G, common, G1, remainder);
@@ -382,10 +415,10 @@ Integral Solve(const Problem& problem) {
     for (const Binary80* v : {&problem.a, &problem.b, &problem.c, &problem.d, &problem.e, &problem.f, &problem.p,
                               &problem.q, &problem.r, &problem.t})
         if (!IsFinite(*v)) return out;
-    const DyadicPolynomial F({Dyadic::From(problem.f), Dyadic::From(problem.e), Dyadic::From(problem.d),
-                              Dyadic::From(problem.c)});
-    const DyadicPolynomial G({Dyadic::From(problem.t), Dyadic::From(problem.r), Dyadic::From(problem.q),
-                              Dyadic::From(problem.p)});
+    DyadicPolynomial F({Dyadic::From(problem.f), Dyadic::From(problem.e), Dyadic::From(problem.d),
+                        Dyadic::From(problem.c)});
+    DyadicPolynomial G({Dyadic::From(problem.t), Dyadic::From(problem.r), Dyadic::From(problem.q),
+                        Dyadic::From(problem.p)});
     if (G.Degree() < 0) return out;  // undefined
     const Dyadic a = Dyadic::From(problem.a), b = Dyadic::From(problem.b);
     if (F.Degree() < 0) {
@@ -395,10 +428,16 @@ Integral Solve(const Problem& problem) {
         out.exact = true;
         return out;
     }
-    const bool common = CoprimeModuloPrime(F, G) && (G.Degree() <= 1 || !Discriminant(G).IsZero());
+    // A factor x common to F and G cancels by shifting the coefficients down.
+    while (F[0].IsZero() && G[0].IsZero()) {
+        for (int i = 0; i < 3; ++i) F[i] = F[i + 1], G[i] = G[i + 1];
+        F[3] = G[3] = Dyadic(0);
+    }
+    const bool coprime = CoprimeModuloPrime(F, G);
+    const bool common = coprime && (G.Degree() <= 1 || !Discriminant(G).IsZero());
     if (common && SolveCommon(F, G, a, b, out)) return out;
     out = Integral{};
-    SolveRational(F, G, a, b, out);
+    SolveRational(F, G, a, b, coprime, out);
     return out;
 }
 
