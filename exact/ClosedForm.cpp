@@ -454,21 +454,30 @@ Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>&
         return e;
     }
     const CubicSplit<T> s = Split<T>(*cubic);
-    std::vector<T> real = {s.x1};
-    if (s.sigma > 0) {
-        e.roots.push_back({(s.alpha - next) / stretch, sqrt(s.sigma) / abs(stretch)});
-    } else {
-        const std::array<T, 2> pair = RealPair<T>(s.alpha, s.sigma, s.C);
-        real.push_back(pair[0]);
-        real.push_back(pair[1]);
-    }
     const std::array<T, 4> g = Coefficients<T>(G);
-    std::vector<std::array<T, 2>> out;
-    for (const T& x : real) {
-        T root = (x - next) / stretch;
-        // A root much smaller than the shift lost digits to it: polish it on G itself.
-        if (abs(x - next) * 4 < abs(next)) root = Newton<T>(g, root);
-        out.push_back({root, T(0)});
+    // The isolated root; much smaller than the shift, it lost digits to it:
+    // polished on G itself.
+    T x1 = (s.x1 - next) / stretch;
+    if (abs(s.x1 - next) * 4 < abs(next)) x1 = Newton<T>(g, x1);
+    // The other two from G / (g3 (x - x1)) = x^2 + beta x + gamma, not from
+    // the pair in X, which the shift can merge when the roots' sizes are far
+    // apart: gamma from the product of the roots, beta from whichever end of
+    // the deflation has the smaller error, the half distance of the pair from
+    // the exact discriminant.
+    const T c2 = g[2] / g[3], c1 = g[1] / g[3];
+    T beta = c2 + x1, gamma = c1 + beta * x1;
+    if (x1 != 0) {
+        gamma = -g[0] / (g[3] * x1);
+        if ((abs(gamma) + abs(c1)) / abs(x1) < abs(c2) + abs(x1)) beta = (gamma - c1) / x1;
+    }
+    const T half = sqrt(abs(s.sigma)) / abs(stretch);
+    std::vector<std::array<T, 2>> out = {{x1, T(0)}};
+    if (s.sigma > 0) {
+        e.roots.push_back({-beta / 2, half});
+    } else {
+        const T big = beta > 0 ? -beta / 2 - half : -beta / 2 + half;
+        const T small = big == 0 ? T(0) : gamma / big;
+        for (const T& x : {big, small}) out.push_back({Newton<T>(g, x), T(0)});
     }
     std::sort(out.begin(), out.end(), [](const auto& p, const auto& q) { return p[0] < q[0]; });
     for (const auto& c : e.roots) out.push_back(c);

@@ -268,6 +268,81 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
     return true;
 }
 
+Ratio operator+(const Ratio& x, const Ratio& y) {
+    return Ratio{x.numerator * y.denominator + y.numerator * x.denominator, x.denominator * y.denominator};
+}
+
+Dyadic Power(const Dyadic& x, int n) {
+    Dyadic p(1);
+    for (int i = 0; i < n; ++i) p = p * x;
+    return p;
+}
+
+// The integral of x^j over [lo, hi], j != -1, 0 outside [lo, hi] when j < 0.
+Ratio MonomialIntegral(int j, const Dyadic& lo, const Dyadic& hi) {
+    if (j >= 0) return Ratio{Power(hi, j + 1) - Power(lo, j + 1), Dyadic(j + 1)};
+    const int m = -(j + 1);  // (hi^-m - lo^-m) / -m
+    return Ratio{Power(hi, m) - Power(lo, m), Dyadic(m) * Power(lo, m) * Power(hi, m)};
+}
+
+// G = x^k H with k >= 2, H(0) != 0 and F(0) != 0: a repeated root at 0,
+// the only repeated root that binary inputs of every size make often, whose
+// partial fractions need no rational algebra:
+// H = h constant: F / G = sum F_i x^(i - k) / h;
+// H = h1 x + h0 (k = 2): F / G = P + A / x + B / x^2 + C / H with
+// P = F3 / h1, B = F(0) / h0, A = (F1 h0 - F0 h1) / h0^2 and
+// C = F(-h0 / h1) h1^2 / h0^2 = (F0 h1^3 - F1 h0 h1^2 + F2 h0^2 h1 - F3 h0^3) / (h0^2 h1).
+void SolveRepeatedZero(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dyadic& a, const Dyadic& b,
+                       Integral& out) {
+    int k = 0;
+    while (G[k].IsZero()) ++k;
+    const int n = G.Degree();
+    const bool point = a == b;
+    const Dyadic lo = a < b ? a : b, hi = a < b ? b : a;
+    const bool zeroInside = !point && lo.Sign() <= 0 && hi.Sign() >= 0;
+    std::vector<std::pair<Root, bool>> roots{{ExactRoot(Decimal{}, k), zeroInside}};
+    const Dyadic &h0 = G[k], &h1 = G[3];
+    if (n > k) {
+        const bool inside = !point && (h1 * lo + h0).Sign() * (h1 * hi + h0).Sign() <= 0;
+        roots.push_back({ExactRoot(ToDecimal(Ratio{-h0, h1}, Integral::kRootDigits), 1), inside});
+    }
+    SetRoots(roots, out);
+    if (!out.poles.empty()) {
+        out.verdict = Verdict::Diverges;
+        return;
+    }
+    out.verdict = Verdict::Value;
+    out.digits = Integral::kValueDigits;
+    if (point || OddAboutMiddle(F, G, lo, hi)) {
+        out.exact = true;
+        return;
+    }
+    Plan plan;
+    if (n == k) {
+        for (int i = 0; i <= 3; ++i) {
+            if (F[i].IsZero()) continue;
+            if (i == k - 1) {
+                plan.logs.push_back({Ratio{F[i], h0}, Ratio{hi, lo}});
+            } else {
+                const Ratio r = MonomialIntegral(i - k, lo, hi);
+                plan.rational = plan.rational + Ratio{F[i] * r.numerator, h0 * r.denominator};
+            }
+        }
+    } else {
+        const Ratio P{F[3], h1}, B{F[0], h0};
+        const Ratio A{F[1] * h0 - F[0] * h1, h0 * h0};
+        const Ratio C{F[0] * Power(h1, 3) - F[1] * h0 * h1 * h1 + F[2] * h0 * h0 * h1 - F[3] * Power(h0, 3),
+                      h0 * h0 * h1};
+        plan.rational = Ratio{P.numerator * (hi - lo), P.denominator};
+        const Ratio r = MonomialIntegral(-2, lo, hi);
+        plan.rational = plan.rational + Ratio{B.numerator * r.numerator, B.denominator * r.denominator};
+        if (!A.numerator.IsZero()) plan.logs.push_back({A, Ratio{hi, lo}});
+        if (!C.numerator.IsZero())
+            plan.logs.push_back({Ratio{C.numerator, C.denominator * h1}, Ratio{h1 * hi + h0, h1 * lo + h0}});
+    }
+    SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), b < a, out);
+}
+
 // G = linear factors (x - root)^multiplicity times `rest`: monic, of degree
 // 0, 2 or 3, square-free, prime to the linear factors.
 struct Factorization {
@@ -432,6 +507,10 @@ Integral Solve(const Problem& problem) {
     while (F[0].IsZero() && G[0].IsZero()) {
         for (int i = 0; i < 3; ++i) F[i] = F[i + 1], G[i] = G[i + 1];
         F[3] = G[3] = Dyadic(0);
+    }
+    if (G[0].IsZero() && G[1].IsZero()) {
+        SolveRepeatedZero(F, G, a, b, out);
+        return out;
     }
     const bool coprime = CoprimeModuloPrime(F, G);
     const bool common = coprime && (G.Degree() <= 1 || !Discriminant(G).IsZero());
