@@ -265,6 +265,14 @@ struct PartData {
 PartData PrepareData(const DepressedPart& part) {
     PartData d;
     d.part = &part;
+    if (part.inX) {
+        if (part.G.Degree() == 3) {
+            Dyadic P, Q, discriminant;
+            Depress(part.G, P, Q, discriminant);
+            d.cubic = Prepare(P, Q, discriminant);
+        }
+        return d;
+    }
     const DyadicPolynomial G = part.degree == 3 ? DyadicPolynomial({part.Q, part.P, Dyadic(0), Dyadic(1)})
                                                 : DyadicPolynomial({part.P, Dyadic(0), Dyadic(1), Dyadic(0)});
     d.width = part.Xb - part.Xa;
@@ -418,11 +426,63 @@ Evaluation<T> Taylor(const TaylorPart& t) {
 
 
 template <class T>
+Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>& cubic);
+
+// The integral of R(x) / (s G(x)) over [lo, hi] as the sum over G's roots
+// rho of c ln((hi - rho) / (lo - rho)), c = R(rho) / (s G'(rho)); a complex
+// pair gives twice the real part of one of its terms.
+template <class T>
+Evaluation<T> PartialFractionsInX(const PartData& d) {
+    const DepressedPart& part = *d.part;
+    const Evaluation<T> found = RootsAt<T>(part.G, d.cubic);
+    const std::array<T, 4> g = Coefficients<T>(part.G), r = Coefficients<T>(part.R);
+    const T s = ToFloat<T>(part.s), lo = ToFloat<T>(part.lo), hi = ToFloat<T>(part.hi);
+    // (x + iy)(u + iv)
+    auto times = [](const std::array<T, 2>& z, const std::array<T, 2>& w) {
+        return std::array<T, 2>{z[0] * w[0] - z[1] * w[1], z[0] * w[1] + z[1] * w[0]};
+    };
+    // p(z) and p'(z), Horner in complex.
+    auto at = [&](const std::array<T, 4>& p, const std::array<T, 2>& z, bool derivative) {
+        std::array<T, 2> v{T(0), T(0)};
+        for (int k = 3; k >= (derivative ? 1 : 0); --k) {
+            v = times(v, z);
+            v[0] += derivative ? p[static_cast<std::size_t>(k)] * k : p[static_cast<std::size_t>(k)];
+        }
+        return v;
+    };
+    Evaluation<T> sum;
+    for (const auto& rho : found.roots) {
+        const std::array<T, 2> top = at(r, rho, false), slope = at(g, rho, true);
+        const T norm = s * (slope[0] * slope[0] + slope[1] * slope[1]);
+        const std::array<T, 2> c = times(top, {slope[0] / norm, -slope[1] / norm});
+        const T ua = lo - rho[0], ub = hi - rho[0];
+        if (rho[1] == 0) {
+            sum.Add(c[0] * LogOf<T>(ub / ua, (hi - lo) / ua));
+            continue;
+        }
+        // 2 Re(c (ln|hi - rho| - ln|lo - rho| + i (arg(hi - rho) - arg(lo - rho)))).
+        const T v = rho[1];
+        const T ma = ua * ua + v * v;
+        const T logRatio = Log1p<T>((hi - lo) * (ua + ub) / ma) / 2;  // ln(|hi - rho| / |lo - rho|)
+        const T angle = atan2(v * (hi - lo), ua * ub + v * v);        // arg(hi - rho) - arg(lo - rho)
+        sum.Add(2 * c[0] * logRatio);
+        sum.Add(-2 * c[1] * angle);
+    }
+    return sum;
+}
+
+template <class T>
 Evaluation<T> EvaluateAt(const Plan& plan, const std::vector<PartData>& parts) {
     Evaluation<T> e;
     e.Add(ToFloat<T>(plan.rational));
     for (const LogPart& term : plan.logs) e.Add(ToFloat<T>(term.coefficient) * LogOf<T>(term.argument));
     for (const PartData& d : parts) {
+        if (d.part->inX) {
+            const Evaluation<T> part = PartialFractionsInX<T>(d);
+            e.value += part.value;
+            e.magnitude += part.magnitude;
+            continue;
+        }
         const Evaluation<T> part = d.far ? Laurent<T>(d) : d.part->degree == 2 ? Quadratic<T>(d) : Cubic<T>(d);
         T scale = ToFloat<T>(d.part->scale);
         if (d.part->negate) scale = -scale;
@@ -663,6 +723,19 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
     }
     part.Xa = Dyadic(n) * gn * lo + gm;
     part.Xb = Dyadic(n) * gn * hi + gm;
+    // The shift gm / (n gn) against the limits: 2^40 times larger, X keeps
+    // 40 bits fewer of [lo, hi] than x does.
+    const Dyadic reach = Abs(lo) < Abs(hi) ? Abs(hi) : Abs(lo);
+    if (!gm.IsZero() && gm.Log2() - Dyadic(n).Log2() - gn.Log2() - 1 > reach.Log2() + 40) {
+        part.inX = true;
+        part.G = G;
+        part.R = R;
+        part.s = s;
+        part.lo = lo;
+        part.hi = hi;
+        plan.parts.push_back(part);
+        return;
+    }
     if (part.Xb < part.Xa) {
         std::swap(part.Xa, part.Xb);
         part.negate = true;

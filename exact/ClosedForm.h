@@ -26,6 +26,13 @@ struct DepressedPart {
     Dyadic scale = Dyadic(1);
     Dyadic Xa, Xb;
     bool negate = false;
+    // The same integral in x, R(x) / (s G(x)) over [lo, hi], for when the
+    // shift to X is so large against [lo, hi] that X keeps too few of the
+    // bits that tell the limits and the nearer roots apart: then the
+    // partial fractions over the roots in x are used instead.
+    bool inX = false;
+    DyadicPolynomial G, R;
+    Dyadic s, lo, hi;
 };
 
 // The integral of F(x) / G(x) from m - h to m + h as the integral of the
