@@ -76,6 +76,20 @@ T Artanh(const T& w) {
 
 Dyadic Abs(const Dyadic& x) { return x.Sign() < 0 ? -x : x; }
 
+// log(1 + w) - w for |w| < 1/2, by its series -w^2/2 + w^3/3 - ...
+template <class T>
+T Log1pLessLinear(const T& w) {
+    T sum = 0, power = w;
+    const T tiny = Epsilon<T>() / 4;
+    for (int k = 2; k < 100000; ++k) {
+        power *= -w;  // (-1)^(k + 1) w^k
+        const T term = power / k;
+        sum += term;
+        if (abs(term) <= abs(sum) * tiny) break;
+    }
+    return sum;
+}
+
 // ln x for x > 0 given exactly: log1p of x - 1 near 1.
 template <class T>
 T LogOf(const Ratio& x) {
@@ -475,7 +489,13 @@ template <class T>
 Evaluation<T> EvaluateAt(const Plan& plan, const std::vector<PartData>& parts) {
     Evaluation<T> e;
     e.Add(ToFloat<T>(plan.rational));
-    for (const LogPart& term : plan.logs) e.Add(ToFloat<T>(term.coefficient) * LogOf<T>(term.argument));
+    for (const LogPart& term : plan.logs) {
+        const T log = term.lessLinear
+                          ? Log1pLessLinear<T>(ToFloat<T>(Ratio{term.argument.numerator - term.argument.denominator,
+                                                                term.argument.denominator}))
+                          : LogOf<T>(term.argument);
+        e.Add(ToFloat<T>(term.coefficient) * log);
+    }
     for (const PartData& d : parts) {
         if (d.part->inX) {
             const Evaluation<T> part = PartialFractionsInX<T>(d);

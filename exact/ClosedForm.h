@@ -10,9 +10,12 @@
 
 namespace simps::exact {
 
-// coefficient * ln(argument), argument > 0.
+// coefficient * ln(argument), argument > 0; with `lessLinear`,
+// coefficient * (ln(argument) - (argument - 1)), for an argument near 1
+// whose linear term the caller has added exactly elsewhere.
 struct LogPart {
     Ratio coefficient, argument;
+    bool lessLinear = false;
 };
 
 // The integral from Xa to Xb (Xa < Xb) of N(X) / (scale * G(X)), negated when

@@ -268,6 +268,8 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
     return true;
 }
 
+Dyadic Abs(const Dyadic& x) { return x.Sign() < 0 ? -x : x; }
+
 Ratio operator+(const Ratio& x, const Ratio& y) {
     return Ratio{x.numerator * y.denominator + y.numerator * x.denominator, x.denominator * y.denominator};
 }
@@ -337,8 +339,18 @@ void SolveRepeatedZero(const DyadicPolynomial& F, const DyadicPolynomial& G, con
         const Ratio r = MonomialIntegral(-2, lo, hi);
         plan.rational = plan.rational + Ratio{B.numerator * r.numerator, B.denominator * r.denominator};
         if (!A.numerator.IsZero()) plan.logs.push_back({A, Ratio{hi, lo}});
-        if (!C.numerator.IsZero())
-            plan.logs.push_back({Ratio{C.numerator, C.denominator * h1}, Ratio{h1 * hi + h0, h1 * lo + h0}});
+        if (!C.numerator.IsZero()) {
+            // (C / h1) ln(1 + w), w = h1 (hi - lo) / H(lo). A root far from
+            // [lo, hi] makes w tiny and C large, and the term cancels with
+            // P (hi - lo): its linear part C (hi - lo) / H(lo) is then added exactly.
+            const Dyadic Hlo = h1 * lo + h0, Hhi = h1 * hi + h0;
+            LogPart log{Ratio{C.numerator, C.denominator * h1}, Ratio{Hhi, Hlo}};
+            if (Abs(Hhi - Hlo) * Dyadic(2) < Abs(Hlo)) {
+                log.lessLinear = true;
+                plan.rational = plan.rational + Ratio{C.numerator * (hi - lo), C.denominator * Hlo};
+            }
+            plan.logs.push_back(log);
+        }
     }
     SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), b < a, out);
 }

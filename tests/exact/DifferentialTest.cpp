@@ -109,6 +109,43 @@ TEST_P(ExactDifferential, AgreesWithQuadrature) {
                 GetParam(), SIMPS_EXACT_PROBLEMS_PER_KIND, divergent, fewerDigits, fewest);
 }
 
+// Inputs whose values span the extended range, each once slow or wrong:
+// G with a root at 0 beside one of 1e-3232, a repeated root at 0 beside one
+// of 1e4198, a root of 1e-4578 beside one of 1e3083 (the shift to the
+// depressed cubic swamped the limits), and a limit of 1e47 where the
+// partial fractions cancel.
+TEST(ExactDifferential, InputsOfEverySize) {
+    const test::Texts divergent{"2", "-2.39611788966976966671e+3489", "-168.040861311632144862",
+                                "335.153131242465601503", "-0.570204410714085087254", "-2",
+                                "-4.12689083939731250396e-3232", "0", "109.338192885098147857",
+                                "-1.01025656916641988014e-3599"};
+    const exact::Integral pole = exact::Solve(test::Make(divergent));
+    ASSERT_EQ(pole.verdict, Verdict::Diverges);
+    ASSERT_EQ(pole.poles.size(), 1u);  // 0: the other roots lie below -1e-3232
+    EXPECT_TRUE(pole.roots[pole.poles[0]].real.IsZero());
+    EXPECT_EQ(pole.roots[pole.poles[0]].multiplicity, 1);
+
+    const test::Texts values[] = {
+        {"76.7550627699988605099", "-5", "-1.98495706738976825188", "-0.357759065551084654271",
+         "6.29930239907984012851e-4199", "-2", "0", "0", "-22.1879986460401059951", "-0.5"},
+        {"0", "0", "112.602977881025352061", "0", "3.93373915989282141613e-3082", "-8", "9",
+         "-1.71770780014692301734e-4578", "0", "-1.31932192308248826719e-851"},
+        {"0", "7", "0", "21.8232632886692355569", "3", "0", "-0.866357567830260951369", "10",
+         "1.24365606354641282474e+47", "0.0162297787576276437327"},
+    };
+    for (const test::Texts& texts : values) {
+        SCOPED_TRACE(std::string("a ") + texts.a + ", b " + texts.b);
+        const exact::Problem problem = test::Make(texts);
+        const exact::Integral integral = exact::Solve(problem);
+        ASSERT_EQ(integral.verdict, Verdict::Value);
+        EXPECT_GE(integral.digits, 30);
+        test::GaussLegendre rule(problem);
+        MpfrNumber reference(300);
+        ASSERT_TRUE(rule.Integrate(problem.a, problem.b, reference.x));
+        EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 25) << test::Show(integral.value);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRootStructure, ExactDifferential, ::testing::Range(0, test::kKinds));
 
 }  // namespace
