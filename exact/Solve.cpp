@@ -73,6 +73,18 @@ void SetRoots(std::vector<std::pair<Root, bool>> roots, Integral& out) {
     }
 }
 
+// Sets the roots and the verdict; true when the integral diverges.
+bool Decide(std::vector<std::pair<Root, bool>> roots, Integral& out) {
+    SetRoots(std::move(roots), out);
+    if (!out.poles.empty()) {
+        out.verdict = Verdict::Diverges;
+        return true;
+    }
+    out.verdict = Verdict::Value;
+    out.digits = Integral::kValueDigits;
+    return false;
+}
+
 // A binary fraction within a relative 2^-80 of the decimal (nonzero).
 Dyadic NearestDyadic(const Decimal& d) {
     const long power = static_cast<long>(d.exponent) - static_cast<long>(d.digits.size());
@@ -248,13 +260,7 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
             }
         }
     }
-    SetRoots(roots, out);
-    if (!out.poles.empty()) {
-        out.verdict = Verdict::Diverges;
-        return true;
-    }
-    out.verdict = Verdict::Value;
-    out.digits = Integral::kValueDigits;
+    if (Decide(std::move(roots), out)) return true;
     if (point || OddAboutMiddle(F, G, lo, hi)) {
         out.exact = true;
         return true;
@@ -308,13 +314,7 @@ void SolveRepeatedZero(const DyadicPolynomial& F, const DyadicPolynomial& G, con
         const bool inside = !point && (h1 * lo + h0).Sign() * (h1 * hi + h0).Sign() <= 0;
         roots.push_back({ExactRoot(ToDecimal(Ratio{-h0, h1}, Integral::kRootDigits), 1), inside});
     }
-    SetRoots(roots, out);
-    if (!out.poles.empty()) {
-        out.verdict = Verdict::Diverges;
-        return;
-    }
-    out.verdict = Verdict::Value;
-    out.digits = Integral::kValueDigits;
+    if (Decide(std::move(roots), out)) return;
     if (point || OddAboutMiddle(F, G, lo, hi)) {
         out.exact = true;
         return;
@@ -471,13 +471,7 @@ void SolveRational(const DyadicPolynomial& dyadicF, const DyadicPolynomial& dyad
             if (root.IsReal()) ++k;
         }
     }
-    SetRoots(roots, out);
-    if (!out.poles.empty()) {
-        out.verdict = Verdict::Diverges;
-        return;
-    }
-    out.verdict = Verdict::Value;
-    out.digits = Integral::kValueDigits;
+    if (Decide(std::move(roots), out)) return;
     // F1 / G1 = (f1 Lg) / (g1 Lf) with integer coefficients.
     const auto [f1, Lf] = ClearDenominators(F1);
     const auto [g1, Lg] = ClearDenominators(G1);

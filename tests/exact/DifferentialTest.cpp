@@ -64,7 +64,8 @@ void ConfirmPole(const test::Planted& planted, const exact::Root& pole) {
         mpfr_mul_si(x.x, h.x, 2 * side, MPFR_RNDN);
         mpfr_add(x.x, x.x, x0.x, MPFR_RNDN);
         mpfr_div(ratio.x, ratio.x, Magnitude(rule, x.x).x, MPFR_RNDN);
-        EXPECT_NEAR(mpfr_get_d(ratio.x, MPFR_RNDN), expected, expected * 0.01) << planted.description << " side " << side;
+        EXPECT_NEAR(mpfr_get_d(ratio.x, MPFR_RNDN), expected, expected * 0.01)
+            << planted.description << " side " << side;
     }
 }
 
