@@ -13,10 +13,15 @@
 //   SimpsSetField(control, text, full) a field's text before "Calcola"
 //   SimpsCalculate()                   runs the command: each write goes to
 //                                      Module.onFieldWritten(control, text) at once,
-//                                      each new subinterval count to
-//                                      Module.onProgress(n); answers
-//                                      {"ok": true, "result", "tooltip"} or
-//                                      {"ok": false, "errorClass", "message"}
+//                                      what is known exactly, once the inputs are
+//                                      read and before the engine starts, to
+//                                      Module.onExactKnown(summary), each new
+//                                      subinterval count to Module.onProgress(n);
+//                                      answers {"ok": true, "result", "tooltip",
+//                                      "notes"} or {"ok": false, "errorClass", "message"}
+//                                      ("tooltip": the result field's tooltip,
+//                                      lines joined by "\n"; "notes": what is known
+//                                      exactly beside the result, one line each)
 //
 // Fields are named by their controls' names in the window's layout
 // description ("Edit2" for a, "Edit4" for eps, "Edit5" for the result).
@@ -28,8 +33,10 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Simps/CalculateCommand.h"
+#include "Simps/ExactReport.h"
 #include "Simps/FieldDescription.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
@@ -39,6 +46,10 @@
 
 EM_JS(void, SimpsFieldWrittenJs, (const char* control, const char* text), {
     if (Module["onFieldWritten"]) Module["onFieldWritten"](UTF8ToString(control), UTF8ToString(text));
+});
+
+EM_JS(void, SimpsExactKnownJs, (const char* summary), {
+    if (Module["onExactKnown"]) Module["onExactKnown"](UTF8ToString(summary));
 });
 
 EM_JS(int, SimpsProgressJs, (int n), {
@@ -83,6 +94,18 @@ template <class Json>
 const char* Answer(const Json& json) {
     g_answer = json.Text();
     return g_answer.c_str();
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
+    return text;
+}
+
+JsonArray Array(const std::vector<std::string>& lines) {
+    JsonArray array;
+    for (const std::string& line : lines) array.Add(line);
+    return array;
 }
 
 // What the window's error box says: the message and a full stop.
@@ -146,10 +169,21 @@ EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
                                 return SimpsProgressJs(n) != 0;
                             },
                             &lastReported};
+    CalculationInputs inputs;
+    exact::Integral integral;
+    const InputsRead inputsRead = [&](const CalculationInputs& read) {
+        inputs = read;
+        integral = SolveExactly(read);
+        SimpsExactKnownJs(ExactSummary(integral).c_str());
+    };
     JsonObject answer;
     try {
-        const CalculationOutcome outcome = RunCalculateCommand(g_fields, hook);
-        answer.Add("ok", true).Add("result", outcome.text).Add("tooltip", DescribeOutcome(outcome));
+        const CalculationOutcome outcome = RunCalculateCommand(g_fields, hook, inputsRead);
+        const std::vector<std::string> notes = ResultNotes(integral, DescribeTrueError(inputs, integral, outcome));
+        answer.Add("ok", true)
+            .Add("result", outcome.text)
+            .Add("tooltip", Lines(ResultTooltip(outcome, notes)))
+            .Add("notes", Array(notes));
     } catch (const Exception& error) {
         answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
     } catch (const std::bad_alloc&) {

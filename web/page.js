@@ -13,6 +13,7 @@
   const windowElement = document.getElementById("window");
   const form = document.getElementById(description.form);
   const status = document.getElementById("status");
+  const exactLine = document.getElementById("exact");
   const shade = document.getElementById("box-shade");
   const boxTitle = document.getElementById("box-title");
   const boxText = document.getElementById("box-text");
@@ -64,6 +65,7 @@
 
   function layOut(scaled) {
     windowElement.style.width = `${description.width}px`;
+    exactLine.style.width = `${description.width}px`;
     windowElement.style.height = `${description.height}px`;
     controls.forEach((c, i) => {
       const [left, top, width, height, fontHeight] = scaled[i];
@@ -102,12 +104,21 @@
         setBusy(false);
       } else if (message.type === "write") {
         document.getElementById(message.control).value = message.text;
+      } else if (message.type === "exact") {
+        // Known before the engine starts, and kept when the calculation
+        // ends with an error or is abandoned: the integral, or why it has none.
+        exactLine.textContent = message.summary;
+        document.getElementById(constants.resultControl).title = message.summary;
       } else if (message.type === "progress") {
         status.textContent = `n = ${message.n}`;
       } else if (message.type === "answer") {
         setBusy(false);
-        if (message.answer.ok) document.getElementById(constants.resultControl).title = message.answer.tooltip;
-        else showBox(message.answer.message);
+        if (message.answer.ok) {
+          document.getElementById(constants.resultControl).title = message.answer.tooltip;
+          exactLine.textContent = message.answer.notes.join("\n");
+        } else {
+          showBox(message.answer.message);
+        }
       }
     };
     worker.onerror = (event) => {
@@ -140,6 +151,7 @@
     const texts = edits.map((element) => ({
       control: element.id, text: element.value, full: element.value.length >= constants.fieldMaxLength }));
     setBusy(true);
+    exactLine.textContent = "";
     worker.postMessage({ type: "calculate", fields: texts });
   }
 
@@ -156,6 +168,7 @@
     worker = null;
     setBusy(false);
     windowElement.hidden = true;
+    exactLine.hidden = true;
     ended.hidden = false;
     startAgain.focus();
   }
@@ -166,6 +179,8 @@
       element.removeAttribute("title");
     }
     ended.hidden = true;
+    exactLine.textContent = "";
+    exactLine.hidden = false;
     windowElement.hidden = false;
     startWorker(false);
     focusControl(tabList[0]);

@@ -1,20 +1,32 @@
-// The page's worker: the calculator's core (SimpsCore, above in the same
-// script) on the worker's one thread. It answers the page's messages:
+// The page's worker: the calculator's core (SimpsCore and its WebAssembly,
+// simpsCoreWasmGzip, above in the same script) on the worker's one thread.
+// It answers the page's messages:
 //   {type: "start", separatorSetting, design, textHeight, designTextHeight, pixelsPerInch}
 //     -> {type: "ready", separator, descriptions, constants, controls}
 //   {type: "calculate", fields: [{control, text, full}, ...]}
 //     -> {type: "write", control, text} for each field the command writes, as it writes it,
+//        {type: "exact", summary} once the inputs are read, before the engine starts,
 //        {type: "progress", n} for each new subinterval count,
 //        {type: "answer", answer}
 "use strict";
 
-const simpsCore = SimpsCore({
+async function coreWasm() {
+  const packed = Uint8Array.from(atob(simpsCoreWasmGzip), (c) => c.charCodeAt(0));
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+const simpsCore = coreWasm().then((wasmBinary) => SimpsCore({
+  wasmBinary,
   onFieldWritten: (control, text) => postMessage({ type: "write", control, text }),
+  onExactKnown: (summary) => postMessage({ type: "exact", summary }),
   onProgress: (n) => {
     postMessage({ type: "progress", n });
     return true;
   },
-});
+}));
+// A core that does not start is the worker's error, which the page reports.
+simpsCore.catch((error) => setTimeout(() => { throw error; }));
 
 function call(core, name, argTypes, args) {
   return JSON.parse(core.ccall(name, "string", argTypes, args));
