@@ -24,7 +24,7 @@ cd "$(dirname "$0")"
 # What building and running the window program needs. Boost's headers serve
 # every build, the ARM64 cross build and the web page's included.
 PACKAGES=(build-essential cmake pkg-config librsvg2-bin libboost-dev
-          qt6-base-dev qt6-tools-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
+          qt6-base-dev qt6-tools-dev qt6-svg-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
 # What the tests need besides: the Clang build, and the ARM64 cross build with
 # its libraries from Debian's arm64 packages.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev

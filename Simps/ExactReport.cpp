@@ -63,6 +63,16 @@ std::string ExactSummary(const exact::Integral& integral) {
     return "The integrand is undefined: G is identically 0.";
 }
 
+std::string SimpsonErrorText(const CalculationInputs& inputs, const exact::Integral& integral, Extended value) {
+    if (integral.verdict != exact::Verdict::Value) return {};
+    exact::Calculation calculation;  // only S counts here
+    calculation.shown = integral.value;
+    calculation.result = Fields(value);
+    calculation.simpson = Fields(value);
+    calculation.eps = Fields(inputs.eps);
+    return Text(exact::TrueError(ExactProblem(inputs), integral, calculation).simpsonError);
+}
+
 TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
                                 const CalculationOutcome& outcome) {
     TrueErrorText out;

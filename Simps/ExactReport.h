@@ -50,6 +50,11 @@ struct TrueErrorText {
 TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
                                 const CalculationOutcome& outcome);
 
+// S - I for a Simpson value S of the inputs, in the general format with the
+// digits that the integral's own leave right ("0" when too small to tell);
+// empty unless the integral has a value.
+std::string SimpsonErrorText(const CalculationInputs& inputs, const exact::Integral& integral, Extended value);
+
 // The lines to show beside a result: the exact summary, "True error: ..."
 // (with "(more than eps)"), and "Why: " and the reason.
 std::vector<std::string> ResultNotes(const exact::Integral& integral, const TrueErrorText& error);

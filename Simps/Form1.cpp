@@ -1,12 +1,19 @@
 #include "Simps/Form1.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
 #include <QToolTip>
 
 #include "Simps/CalculateCommand.h"
 #include "Simps/ExactReport.h"
 #include "Simps/FieldDescription.h"
+#include "Simps/Form2.h"
 #include "numeric/DecimalSeparator.h"
 #include "ui/Accessible.h"
 #include "ui/Application.h"
@@ -62,6 +69,12 @@ TForm1::TForm1(QWidget* parent, const TLayoutSource& source) : TForm(parent) {
     Bind(Edit11, "Edit11");
     Bind(Label16, "Label16");
     Bind(Edit12, "Edit12");
+
+    trace_ = std::make_unique<TCalculationTrace>();
+    auto* graph = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    connect(graph, &QShortcut::activated, this, &TForm1::ShowForm2);
+    Edit5->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Edit5, &QWidget::customContextMenuRequested, this, &TForm1::Edit5ContextMenu);
     DescribeFields();
 }
 
@@ -78,6 +91,8 @@ void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) DescribeFields();
 }
 
+TForm1::~TForm1() { delete form2_; }  // before the trace it follows
+
 TForm::THandler TForm1::MethodAddress(const QString& name) {
     if (name == u"Button1Click") return [this](QObject* sender) { Button1Click(sender); };
     if (name == u"Button2Click") return [this](QObject* sender) { Button2Click(sender); };
@@ -85,6 +100,37 @@ TForm::THandler TForm1::MethodAddress(const QString& name) {
 }
 
 void TForm1::Button1Click(QObject*) { RequestQuit(); }
+
+void TForm1::ShowForm2() {
+    if (form2_ == nullptr) {
+        form2_ = new TForm2(*trace_, this);
+        // Beside the main window, right or left, where the screen has room.
+        const QRect outer = frameGeometry();
+        const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            const QRect area = screen->availableGeometry();
+            const int top = std::max(area.top(), std::min(outer.top(), area.bottom() - form2_->height()));
+            const int right = outer.right() + 8, left = outer.left() - 8 - form2_->width();
+            if (right + form2_->width() <= area.right() + 1)
+                form2_->move(right, top);
+            else if (left >= area.left())
+                form2_->move(left, top);
+        }
+    }
+    form2_->show();
+    form2_->raise();
+    form2_->activateWindow();
+}
+
+void TForm1::Edit5ContextMenu(const QPoint& position) {
+    QMenu* menu = Edit5->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* graph = menu->addAction(QStringLiteral("Grafico"), this, &TForm1::ShowForm2);
+    graph->setObjectName(QStringLiteral("ShowForm2"));
+    graph->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));  // shown beside it; the form's shortcut acts
+    menu->popup(Edit5->mapToGlobal(position));
+}
 
 namespace {
 
@@ -173,18 +219,27 @@ void TForm1::Button2Click(QObject*) {
     MemoryCheckedFields fields(formFields);
     Progress progress{&busy, Edit5, {}, {}};
     progress.clock.start();
-    const ProgressHook hook{&Progress::Callback, &progress};
+    const ProgressHook hook{&Progress::Callback, &progress, trace_.get()};
     // What is known exactly goes into the tooltip as soon as the inputs are
     // read, and stays there when the calculation ends with an error.
     CalculationInputs inputs;
     exact::Integral integral;
-    const CalculationOutcome outcome = RunCalculateCommand(fields, hook, [&](const CalculationInputs& read) {
-        inputs = read;
-        integral = SolveExactly(read);
-        const QString summary = Wrapped({ExactSummary(integral)});
-        Edit5->setToolTip(summary);
-        if (integral.verdict != exact::Verdict::Value) progress.warning = summary;
-    });
+    trace_->Begin();
+    CalculationOutcome outcome;
+    try {
+        outcome = RunCalculateCommand(fields, hook, [&](const CalculationInputs& read) {
+            inputs = read;
+            integral = SolveExactly(read);
+            trace_->Solved(inputs, integral);
+            const QString summary = Wrapped({ExactSummary(integral)});
+            Edit5->setToolTip(summary);
+            if (integral.verdict != exact::Verdict::Value) progress.warning = summary;
+        });
+    } catch (...) {
+        trace_->Failed(std::current_exception());  // the window "Grafico" shows it; the trap reports it
+        throw;
+    }
+    trace_->Succeeded(outcome.text);
     Edit5->setToolTip(
         Wrapped(ResultTooltip(outcome, ResultNotes(integral, DescribeTrueError(inputs, integral, outcome)))));
     // A screen reader says the result where the user is; an error is said by its box.

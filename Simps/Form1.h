@@ -2,10 +2,15 @@
 // The main window: sixteen labels, twelve edit fields and two buttons, built
 // from the layout description "TFORM1" (TForm1.ui).
 
+#include <memory>
+
 #include "ui/Controls.h"
 #include "ui/Form.h"
 
 namespace simps {
+
+class TCalculationTrace;
+class TForm2;
 
 class TForm1 : public TForm {
     Q_OBJECT
@@ -14,6 +19,7 @@ public:
     // Builds the window from its description. Failure: EResNotFound
     // "Resource TForm1 not found" when the description is missing.
     explicit TForm1(QWidget* parent = nullptr, const TLayoutSource& source = {});
+    ~TForm1() override;
 
     TLabel* Label1 = nullptr;
     TEdit* Edit2 = nullptr;
@@ -51,6 +57,11 @@ public:
     // "Calcola": the calculate command.
     void Button2Click(QObject* Sender);
 
+    // Shows the window "Grafico", made the first time: Ctrl+G, or "Grafico"
+    // in the result field's context menu. Null until then.
+    void ShowForm2();
+    TForm2* Form2() const { return form2_; }
+
 protected:
     THandler MethodAddress(const QString& name) override;
     void changeEvent(QEvent* event) override;
@@ -59,6 +70,10 @@ private:
     // Gives every edit field the accessible description of what it takes, in
     // the decimal separator in force.
     void DescribeFields();
+    void Edit5ContextMenu(const QPoint& position);
+
+    std::unique_ptr<TCalculationTrace> trace_;  // what the last calculation did
+    TForm2* form2_ = nullptr;
 };
 
 // The main window while it lives.

@@ -11,6 +11,8 @@
 #include "cli/Io.h"
 #include "engine/Simpson.h"
 #include "numeric/DecimalSeparator.h"
+#include "plot/Picture.h"
+#include "plot/Refinement.h"
 
 namespace simps::cli {
 
@@ -64,6 +66,29 @@ Result SetSeparator(CommandLine& line, std::string_view value) {
     if (value.size() != 1 || !IsSeparatorByte(value[0]))
         return "option '--separator' takes one printable ASCII character that is not a digit, sign, 'e' or 'E'";
     line.separator = value[0];
+    return std::nullopt;
+}
+
+Result SetTable(CommandLine& line, std::string_view) {
+    line.table = true;
+    return std::nullopt;
+}
+
+Result SetPlot(CommandLine& line, std::string_view value) {
+    if (value.empty()) return "option '--plot' takes the name of a file";
+    line.plot = std::string(value);
+    return std::nullopt;
+}
+
+Result SetParabolas(CommandLine& line, std::string_view value) {
+    int n = 0;
+    for (char ch : value) {
+        n = ch >= '0' && ch <= '9' && n <= plot::kMaxParabolas ? n * 10 + (ch - '0') : -1;
+        if (n < 0) break;
+    }
+    if (value.empty() || n < plot::kMinParabolas || n > plot::kMaxParabolas || n % 2 != 0)
+        return "option '--parabolas' takes an even number from 2 to 64, not '" + std::string(value) + "'";
+    line.parabolas = n;
     return std::nullopt;
 }
 
@@ -125,11 +150,33 @@ constexpr OptionSpec kOptions[] = {
      "error (or the roots) and the warning",
      SetExact},
     {"separator", 0, "CHAR", G::Output, "use CHAR as the decimal separator instead of the locale's", SetSeparator},
+    {"table", 0, "", G::Output,
+     "before the result, the table of refinements, tab-separated:\n"
+     "a header line, then for each Simpson value as it is computed\n"
+     "n, S_n, S_n - S_(n/2) and the ratio of the last two\n"
+     "differences (18 and 6 significant digits); with --exact\n"
+     "also S_n - I, the true error; up to the error that ends the\n"
+     "calculation, if one does",
+     SetTable},
+    {"plot", 0, "FILE", G::Output,
+     "write a picture of F(x)/G(x) over [a, b] to FILE as SVG:\n"
+     "the curve, the areas above and below the axis, the roots of\n"
+     "G and the Simpson parabolas, with the result or the error\n"
+     "(nothing when a field cannot be read)",
+     SetPlot},
+    {"parabolas", 0, "N", G::Output,
+     "with --plot: the parabolas of N subintervals, an even number\n"
+     "from 2 to 64 (default: the most subintervals the calculation\n"
+     "computed whose parabolas stay 24 pixels wide)",
+     SetParabolas},
     {"help", 'h', "", G::Information, "print this help and end", SetHelp},
     {"version", 0, "", G::Information, "print the version and end", SetVersion},
 };
 
 static_assert(LineReader::kMaxLine == 4194304 && kMaxJobs == 256, "the usage text quotes both limits");
+static_assert(plot::kMinParabolas == 2 && plot::kMaxParabolas == 64 && plot::kTableDigits == 18 &&
+                  plot::kRatioDigits == 6,
+              "the usage text quotes the picture's and the table's numbers");
 static_assert(kMaxHelpers == 3, "the usage text says how many helpers --verbose counts");
 
 // An option's description with its placeholders filled in.
@@ -155,6 +202,9 @@ Result CheckCombination(const CommandLine& line) {
     if (line.action == CommandLine::Action::Batch && line.anyField)
         return "--batch reads the field texts from standard input only";
     if (line.action != CommandLine::Action::Batch && line.jobs) return "--jobs applies to --batch only";
+    if (line.action == CommandLine::Action::Batch && (line.table || line.plot))
+        return "--table and --plot apply to one calculation, not to --batch";
+    if (line.parabolas != 0 && !line.plot) return "--parabolas applies to --plot only";
     return std::nullopt;
 }
 

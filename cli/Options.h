@@ -28,6 +28,9 @@ struct CommandLine {
     bool exact = false;
     std::optional<int> jobs;
     std::optional<char> separator;
+    bool table = false;               // --table
+    std::optional<std::string> plot;  // --plot FILE
+    int parabolas = 0;                // --parabolas N; 0 for the picture's default
 };
 
 // Where an option's paragraph stands in the usage text.

@@ -12,6 +12,7 @@
 #include "cli/BatchLine.h"
 #include "cli/Io.h"
 #include "cli/Options.h"
+#include "cli/Refinement.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
@@ -71,31 +72,46 @@ int main(int argc, char** argv) {
 
     // With --exact, the line "exact" goes out as soon as the inputs are read,
     // before a long calculation starts; a failure to write it ends the run.
+    // --table writes its rows after it, before the result; --plot its file
+    // once the calculation has ended.
     struct OutputFailed {
         int error;
     };
+    simps::cli::Output out(STDOUT_FILENO);
+    simps::cli::RefinementShown shown(out, line.table);
     simps::cli::ExactAnswer known;
-    known.solved = [](const simps::exact::Integral& integral) {
-        simps::cli::Output out(STDOUT_FILENO);
+    known.solved = [&out, &shown, &known](const simps::exact::Integral& integral) {
         out.Append("exact\t" + simps::cli::ExactText(integral) + "\n");
         if (!out.Flush()) throw OutputFailed{out.error()};
+        shown.KnowExactly(known.inputs, integral);
     };
+    const simps::ProgressHook hook{nullptr, nullptr, line.table || line.plot ? &shown : nullptr};
     simps::cli::Failure failure;
     std::optional<std::string> result;
     try {
-        result = simps::cli::Calculate(line.fields, line.verbose, failure, {}, line.exact ? &known : nullptr);
+        result = simps::cli::Calculate(line.fields, line.verbose, failure, hook, line.exact ? &known : nullptr);
     } catch (const OutputFailed& failed) {
         simps::cli::ReportSystemError("cannot write standard output", failed.error);
         return 1;
     }
+    int status = result ? 0 : 1;
+    std::optional<std::string> pictureError;
+    if (line.plot) pictureError = shown.WritePicture(*line.plot, result, failure, line.parabolas);
     if (result) {
-        std::string text = *result + "\n";
-        if (known.error && !known.error->error.empty()) text += "true error\t" + known.error->error + "\n";
-        const int status = Print(text);
-        if (known.error && known.error->exceedsEps) simps::cli::ReportMessage(simps::cli::TrueErrorWarning(*known.error));
-        return status;
+        out.Append(*result + "\n");
+        if (known.error && !known.error->error.empty()) out.Append("true error\t" + known.error->error + "\n");
     }
-    std::string message;
-    if (failure.field) message.append(simps::cli::FieldName(*failure.field)).append(": ");
-    return Complain(message + failure.message, 1);
+    if (!out.Close()) {
+        simps::cli::ReportSystemError("cannot write standard output", out.error());
+        status = 1;
+    }
+    if (result && known.error && known.error->exceedsEps)
+        simps::cli::ReportMessage(simps::cli::TrueErrorWarning(*known.error));
+    if (!result) {
+        std::string message;
+        if (failure.field) message.append(simps::cli::FieldName(*failure.field)).append(": ");
+        Complain(message + failure.message, 1);
+    }
+    if (pictureError) status = Complain(*pictureError, 1);
+    return status;
 }

@@ -386,14 +386,17 @@ Extended CalculationState::Integrate(Extended eps, ProgressHook hook) {
     work_ = {};
 
     std::int32_t n = kFirstCount;
+    if (hook.observer != nullptr) hook.observer->Started(*this, eps);
     Report(n);
     Extended s = SimpsonSum(n);
+    if (hook.observer != nullptr) hook.observer->Computed(n, s);
     lastCount_ = n;
     for (;;) {
         const Extended previous = s;
         n = n + n;
         Report(n);
         s = SimpsonSum(n);
+        if (hook.observer != nullptr) hook.observer->Computed(n, s);
         fpu::ClearFlags();
         const Extended difference = Abs(CheckedSub(s, previous));
         lastCount_ = n;

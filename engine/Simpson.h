@@ -11,12 +11,28 @@
 
 namespace simps {
 
+class CalculationState;
+
+// Told what the refinement does as it does it (the table of refinements, the
+// picture of a running calculation). Called on the calculating thread, under
+// the engine's control word; an error it throws ends the calculation.
+class RefinementObserver {
+public:
+    virtual ~RefinementObserver() = default;
+    // Integrate has begun: `state` holds the inputs, `eps` is the precision used.
+    virtual void Started(const CalculationState& state, Extended eps) = 0;
+    // The Simpson value for n subintervals, as soon as it is computed.
+    virtual void Computed(std::int32_t n, Extended value) = 0;
+};
+
 // Called between stretches of work, a few milliseconds apart at most, never per
 // sample point. `n` is the subinterval count being computed. Returning false
 // abandons the calculation with ECalculationCancelled.
 struct ProgressHook {
     bool (*callback)(void* context, std::int32_t n) = nullptr;
     void* context = nullptr;
+    // Optional: told the inputs and every Simpson value.
+    RefinementObserver* observer = nullptr;
 };
 
 // The largest subinterval count the refinement computes (2^30).

@@ -1,4 +1,5 @@
-// Layout of the general-format text from the decimal form.
+// Layout of the general-format text from the decimal form (15 digits unless
+// the caller asks for another count).
 
 #include "numeric/FormatGeneral.h"
 
@@ -6,8 +7,10 @@
 
 namespace simps {
 
-std::string FormatGeneral(Extended value) {
-    const DecimalForm form = ToDecimalForm(value, kGeneralDigits);
+std::string FormatGeneral(Extended value) { return FormatGeneral(value, kGeneralDigits); }
+
+std::string FormatGeneral(Extended value, int digits) {
+    const DecimalForm form = ToDecimalForm(value, digits);
     if (form.E == DecimalForm::kInfinity) return "INF";
     if (form.E == DecimalForm::kNaN) return "NAN";
     return LayOutGeneral(form.negative, form.digits, form.E);

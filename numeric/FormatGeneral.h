@@ -31,6 +31,11 @@ constexpr int kGeneralDigits = 15;
 // The text with P = 15 and the decimal separator in force; at most 23 characters.
 std::string FormatGeneral(Extended value);
 
+// The same layout with `digits` significant digits, 2 to 18 (any other count
+// raises ERangeError): plain notation still from 0.0001 up to but not
+// including 1e15. FormatGeneral(v) is FormatGeneral(v, kGeneralDigits).
+std::string FormatGeneral(Extended value, int digits);
+
 // The general format's layout of 0.digits * 10^E (digits without leading or
 // trailing '0'; none for zero) with the decimal separator in force: plain
 // notation for -3 <= E <= 15, scientific otherwise. FormatGeneral is this

@@ -89,7 +89,9 @@ for option in $options; do
 done
 completions=$(bash -c 'source "$1"; COMP_WORDS=(simps-cli --e); COMP_CWORD=1; _simps_cli; echo "${COMPREPLY[*]}"' \
                bash "$completion")
-[ "$completions" = "--e --eps" ] || fail "completing --e offers '$completions'"
+wanted=$(grep -E -- '^--e' <<<"$options" | sort | tr '\n' ' ')
+[ "$(tr ' ' '\n' <<<"$completions" | sort | tr '\n' ' ')" = "$wanted" ] ||
+    fail "completing --e offers '$completions', not the options --help shows: $wanted"
 
 step "the installed simps-cli on 1/x over [1, 2], eps 1e-14"
 result=$("$prefix/bin/simps-cli" --f 1 --r 1 --eps 1e-14) || fail "simps-cli ended with $?"
@@ -102,7 +104,7 @@ deb=$(ls "$build"/package/simps_*.deb)
 echo "   $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Section)" = math ] || fail "the package's section is not math"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libc6 libqt6widgets6 fonts-liberation2 qt6-qpa-plugins; do
+for needed in libc6 libqt6widgets6 libqt6svg6 fonts-liberation2 qt6-qpa-plugins; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's:^\./:/:' | grep -v '/$')

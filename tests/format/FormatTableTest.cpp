@@ -234,6 +234,41 @@ TEST(DecimalFormPrecision, CountsOutsideTwoToEighteenAreARangeError) {
     }
 }
 
+// The text with other digit counts: the same layout (plain from 0.0001 up to
+// 1e15) around the decimal forms above.
+TEST(FormatGeneralDigits, TheLayoutWithOtherCounts) {
+    struct DRow {
+        const char* name;
+        Extended value;
+        int digits;
+        const char* text;  // under "."
+    };
+    const DRow rows[] = {
+        {"1/3, 18", Quotient(1, 3), 18, "0.333333333333333333"},
+        {"2^63, 18", Bits(0, 0x403E, 0x8000000000000000), 18, "9.22337203685477581E18"},
+        {"1.5, 18", Nearest("1.5"), 18, "1.5"},
+        {"99999999999999999.5, 18", Nearest("99999999999999999.5"), 18, "9.99999999999999995E16"},
+        {"0.1234567890123454999, 18", Nearest("0.1234567890123454999"), 18, "0.1234567890123455"},
+        {"-1e-5, 18", Nearest("-1e-5"), 18, "-1E-5"},
+        {"-98.4, 2", Nearest("-98.4"), 2, "-98"},
+        {"0.125, 2", Nearest("0.125"), 2, "0.13"},
+        {"99.5, 2", Nearest("99.5"), 2, "100"},
+        {"999999999999999, 2", Nearest("999999999999999"), 2, "1E15"},
+        {"100/7, 6", Quotient(100, 7), 6, "14.2857"},
+    };
+    for (char separator : {'.', ','}) {
+        SetDecimalSeparator(separator);
+        for (const DRow& row : rows) {
+            std::string expected = row.text;
+            std::replace(expected.begin(), expected.end(), '.', separator);
+            EXPECT_EQ(FormatGeneral(row.value, row.digits), expected) << row.name;
+        }
+        for (const Row& row : Rows()) EXPECT_EQ(FormatGeneral(row.value, 15), FormatGeneral(row.value)) << row.name;
+    }
+    SetDecimalSeparator('.');
+    for (int digits : {1, 19}) EXPECT_THROW(FormatGeneral(Nearest("1.5"), digits), ERangeError) << digits;
+}
+
 // Unnormals (integer bit clear, exponent field not 0 or 32767) never come out of
 // arithmetic; they are written as the number their bits denote, and as "0" when
 // that number lies below the normal range.

@@ -21,30 +21,14 @@ protected:
     }
     void TearDown() override { SetDecimalSeparator('.'); }
 
-    // Types `text` into `edit` with key events, replacing what it held.
-    void Type(TEdit* edit, const char* text) {
-        edit->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    }
+    void Type(TEdit* edit, const char* text) { test::TypeInto(edit, text); }
     void Calcola() { QTest::mouseClick(form.Button2, Qt::LeftButton); }
     // Types each text into its field.
     void TypeAll(std::initializer_list<std::pair<TEdit*, const char*>> texts) {
         for (const auto& [edit, text] : texts) Type(edit, text);
     }
 
-    // Clicks "Calcola" and closes the error box it shows; returns the box's text.
-    QString CalcolaFails() {
-        test::BoxSeen seen;
-        test::CloseNextBox(seen);
-        Calcola();
-        EXPECT_TRUE(seen.seen) << "no error box";
-        EXPECT_EQ(seen.caption, Application->Title());
-        EXPECT_EQ(seen.icon, QMessageBox::Critical);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        return seen.text;
-    }
+    QString CalcolaFails() { return test::CalcolaFails(form); }
     QString Text(TEdit* edit) const { return edit->text(); }
 
     // 1/x: f = 1, r = 1.

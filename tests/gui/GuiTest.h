@@ -69,6 +69,26 @@ inline void CloseNextBox(BoxSeen& seen, std::function<void()> whileOpen = {}) {
     QTimer::singleShot(0, *attempt);
 }
 
+// Types `text` into `edit` with key events, replacing what it held.
+inline void TypeInto(TEdit* edit, const char* text) {
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromUtf8(text));
+}
+
+// Clicks "Calcola" of `form` and closes the error box it shows; returns the box's text.
+inline QString CalcolaFails(TForm1& form) {
+    BoxSeen seen;
+    CloseNextBox(seen);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_TRUE(seen.seen) << "no error box";
+    EXPECT_EQ(seen.caption, Application->Title());
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    return seen.text;
+}
+
 // A child process run to its end (at most 30 seconds).
 struct ChildRun {
     bool finished = false;

@@ -1,0 +1,156 @@
+// simps-cli --table and --plot, run as a user runs them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "plot/SvgReader.h"
+#include "support/RunProcess.h"
+
+namespace simps {
+namespace {
+
+using test::ProcessResult;
+
+ProcessResult Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), SIMPS_CLI_PATH);
+    return test::RunProcess(args, {}, {"LC_ALL=C"});
+}
+
+// A file name of its own in the temporary folder, removed with the object.
+struct TemporaryFile {
+    explicit TemporaryFile(const std::string& tag)
+        : path(std::string(::testing::TempDir()) + "simps-plot-" + std::to_string(::getpid()) + "-" + tag + ".svg") {}
+    std::string path;
+    ~TemporaryFile() { std::remove(path.c_str()); }
+    std::string Read() const {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+// The rows' first cells, the header's included.
+std::vector<std::string> FirstCells(const std::string& out) {
+    std::vector<std::string> cells;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) cells.push_back(line.substr(0, line.find('\t')));
+    return cells;
+}
+
+// The digits from MPFR, as the refinement table's own tests say.
+TEST(CliTable, TheTableComesBeforeTheResult) {
+    const ProcessResult run = Cli({"--f", "1", "--r", "1", "--table"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "n\tS_n\tS_n - S_(n/2)\tratio\n"
+              "4\t0.693253968253968254\t\t\n"
+              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\n"
+              "0.69\n");
+    EXPECT_EQ(run.err, "");
+
+    const ProcessResult comma = Cli({"--f", "1", "--r", "1", "--table", "--separator", ",", "--verbose"});
+    EXPECT_EQ(comma.exitCode, 0) << comma.err;
+    EXPECT_NE(comma.out.find("\n8\t0,693154530654530655\t-9,94375994375994556E-5\t\n0,69\t8\t"), std::string::npos)
+        << comma.out;
+}
+
+// ln 2 = 0.693147180559945309417232...; S_4 - ln 2 = 1.06787694022944600...E-4
+// and S_8 - ln 2 = 7.35009458534514465...E-6 from the digits above.
+TEST(CliTable, WithExactTheTrueErrorOfEachValue) {
+    const ProcessResult run = Cli({"--f", "1", "--r", "1", "--table", "--exact"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("0.69\n")),
+              "exact\t0.693147180559945309417232121458\n"
+              "n\tS_n\tS_n - S_(n/2)\tratio\tS_n - I\n"
+              "4\t0.693253968253968254\t\t\t0.000106787694022945\n"
+              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\t7.35009458534514E-6\n");
+
+    // A divergent integral has no I: the table keeps its four columns.
+    const ProcessResult pole = Cli({"--f", "1", "--r", "1", "--a", "0", "--table", "--exact"});
+    EXPECT_EQ(pole.exitCode, 1);
+    EXPECT_EQ(pole.out, "exact\tdiverges\tx = 0 (multiplicity 1)\nn\tS_n\tS_n - S_(n/2)\tratio\n");
+}
+
+TEST(CliTable, AnErrorEndsTheTableAtTheRowsBeforeIt) {
+    // 1/(x - 1/32) over [0, 1]: the 32nd subdivision puts a node on the pole.
+    const ProcessResult run = Cli({"--f", "1", "--r", "1", "--t", "-0.03125", "--a", "0", "--b", "1", "--eps", "1e-14",
+                                   "--table"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(FirstCells(run.out), (std::vector<std::string>{"n", "4", "8", "16"}));
+    EXPECT_EQ(run.err, "simps-cli: Floating point division by zero.\n");
+
+    const ProcessResult unread = Cli({"--f", "1", "--r", "abc", "--table"});
+    EXPECT_EQ(unread.exitCode, 1);
+    EXPECT_EQ(unread.out, "") << "no table before the fields are read";
+}
+
+TEST(CliPlot, WritesThePicture) {
+    TemporaryFile file("written");
+    const ProcessResult run = Cli({"--f", "1", "--r", "1", "--t", "-0.3", "--a", "0.5", "--b", "1", "--eps", "1e-3",
+                                   "--plot", file.path, "--parabolas", "8", "--verbose"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 6), "1.253\t") << "ln 3.5 = 1.25276...";
+    std::string error;
+    const auto root = test::XmlReader::Parse(file.Read(), error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(root->name, "svg");
+    const std::string desc = test::FindAll(*root, "desc")[0]->text;
+    EXPECT_NE(desc.find("is 1.253."), std::string::npos) << desc;
+    EXPECT_NE(desc.find("n = 8 subintervals"), std::string::npos) << desc;
+    EXPECT_EQ(test::FindAll(*root, "circle", "node").size(), 9u);
+}
+
+TEST(CliPlot, AnErrorIsInThePictureOnceTheFieldsAreRead) {
+    TemporaryFile file("error");
+    const ProcessResult run = Cli({"--f", "1", "--r", "1", "--a", "0", "--plot", file.path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "simps-cli: Floating point division by zero.\n");
+    std::string error;
+    const auto root = test::XmlReader::Parse(file.Read(), error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_NE(test::FindAll(*root, "text", "heading")[0]->text.find("INTEGRALE: Floating point division by zero"),
+              std::string::npos);
+    EXPECT_EQ(test::FindAll(*root, "line", "pole").size(), 1u) << "1/x has its pole at a = 0";
+
+    TemporaryFile unread("unread");
+    EXPECT_EQ(Cli({"--r", "abc", "--plot", unread.path}).exitCode, 1);
+    EXPECT_EQ(unread.Read(), "") << "no picture before the fields are read";
+}
+
+TEST(CliPlot, AFileThatCannotBeWrittenIsReported) {
+    const ProcessResult run = Cli({"--f", "1", "--r", "1", "--plot", "/nonexistent-folder/picture.svg"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "0.69\n") << "the result is printed all the same";
+    EXPECT_EQ(run.err, "simps-cli: cannot write /nonexistent-folder/picture.svg: No such file or directory\n");
+}
+
+TEST(CliPlot, UsageErrors) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--f", "1", "--plot", "x.svg", "--parabolas", "7"},
+             {"--f", "1", "--plot", "x.svg", "--parabolas", "66"},
+             {"--f", "1", "--plot", "x.svg", "--parabolas", "0"},
+             {"--f", "1", "--plot", "x.svg", "--parabolas", "8x"},
+             {"--f", "1", "--parabolas", "8"},
+             {"--f", "1", "--plot", ""},
+             {"--batch", "--table"},
+             {"--batch", "--plot", "x.svg"},
+         }) {
+        std::string joined;
+        for (const std::string& arg : args) joined += arg + " ";
+        const ProcessResult run = Cli(args);
+        EXPECT_EQ(run.exitCode, 2) << joined;
+        EXPECT_EQ(run.out, "") << joined;
+        EXPECT_NE(run.err.find("Try 'simps-cli --help'"), std::string::npos) << joined << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace simps
