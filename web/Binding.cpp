@@ -16,7 +16,12 @@
 //                                      what is known exactly, once the inputs are
 //                                      read and before the engine starts, to
 //                                      Module.onExactKnown(summary), each new
-//                                      subinterval count to Module.onProgress(n);
+//                                      subinterval count to Module.onProgress(n),
+//                                      the refinement table's header and each row
+//                                      as it is computed to Module.onTableRow(cells,
+//                                      header) (cells: a JSON array of texts), the
+//                                      picture (SVG) once the inputs are read and again
+//                                      when it has ended to Module.onPicture(svg);
 //                                      answers {"ok": true, "result", "tooltip",
 //                                      "notes"} or {"ok": false, "errorClass", "message"}
 //                                      ("tooltip": the result field's tooltip,
@@ -31,6 +36,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +46,8 @@
 #include "Simps/FieldDescription.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
+#include "plot/Picture.h"
+#include "plot/Refinement.h"
 #include "numeric/Fpu.h"
 #include "ui/LayoutRules.h"
 #include "web/Json.h"
@@ -50,6 +58,14 @@ EM_JS(void, SimpsFieldWrittenJs, (const char* control, const char* text), {
 
 EM_JS(void, SimpsExactKnownJs, (const char* summary), {
     if (Module["onExactKnown"]) Module["onExactKnown"](UTF8ToString(summary));
+});
+
+EM_JS(void, SimpsTableRowJs, (const char* cells, int header), {
+    if (Module["onTableRow"]) Module["onTableRow"](UTF8ToString(cells), header !== 0);
+});
+
+EM_JS(void, SimpsPictureJs, (const char* svg), {
+    if (Module["onPicture"]) Module["onPicture"](UTF8ToString(svg));
 });
 
 EM_JS(int, SimpsProgressJs, (int n), {
@@ -108,6 +124,53 @@ JsonArray Array(const std::vector<std::string>& lines) {
     return array;
 }
 
+// The refinement as it happens: each row of the table goes to the page as
+// soon as it is computed, so a calculation that ends in an error or is
+// abandoned leaves the rows it had; the picture is drawn once the inputs are
+// read and again, with the result or the error, when the calculation has
+// ended. (The picture is drawn outside the engine, whose arithmetic traps.)
+class RefinementToPage final : public RefinementObserver {
+public:
+    // The inputs as read and their integral known exactly: where it has a
+    // value the table has a column of true errors; the picture takes its poles.
+    void InputsRead(const CalculationInputs& inputs, const exact::Integral& integral) {
+        problem_ = inputs;
+        poles_ = plot::PolesOf(integral);
+        if (integral.verdict == exact::Verdict::Value)
+            trueError_ = [inputs, integral](Extended value) { return SimpsonErrorText(inputs, integral, value); };
+        Draw({}, {});
+    }
+
+    void Started(const CalculationState& state, Extended eps) override {
+        record_.Started(state, eps);
+        SimpsTableRowJs(Array(plot::TableHeader(trueError_)).Text().c_str(), 1);
+    }
+
+    void Computed(std::int32_t n, Extended value) override {
+        record_.Computed(n, value);
+        SimpsTableRowJs(Array(plot::TableCells(record_.rows().back(), trueError_)).Text().c_str(), 0);
+    }
+
+    // The picture with the calculation's `result` or its `error`; none when
+    // the inputs were not read.
+    void Draw(const std::string& result, const std::string& error) const {
+        if (!problem_) return;
+        plot::PictureRequest request;
+        request.problem = *problem_;
+        request.poles = poles_;
+        request.result = result;
+        request.error = error;
+        request.lastCount = record_.LastCount();
+        SimpsPictureJs(plot::PictureSvg(request).c_str());
+    }
+
+private:
+    std::optional<CalculationInputs> problem_;
+    std::vector<Extended> poles_;
+    plot::TrueError trueError_;
+    plot::RefinementRecord record_;
+};
+
 // What the window's error box says: the message and a full stop.
 std::string BoxText(const Exception& error) { return error.Message() + "."; }
 
@@ -162,19 +225,21 @@ EMSCRIPTEN_KEEPALIVE int SimpsSetField(const char* control, const char* text, in
 
 EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
     std::int32_t lastReported = 0;
+    RefinementToPage refinement;
     const ProgressHook hook{[](void* context, std::int32_t n) {
                                 auto& last = *static_cast<std::int32_t*>(context);
                                 if (n == last) return true;
                                 last = n;
                                 return SimpsProgressJs(n) != 0;
                             },
-                            &lastReported};
+                            &lastReported, &refinement};
     CalculationInputs inputs;
     exact::Integral integral;
     const InputsRead inputsRead = [&](const CalculationInputs& read) {
         inputs = read;
         integral = SolveExactly(read);
         SimpsExactKnownJs(ExactSummary(integral).c_str());
+        refinement.InputsRead(read, integral);
     };
     JsonObject answer;
     try {
@@ -184,8 +249,10 @@ EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
             .Add("result", outcome.text)
             .Add("tooltip", Lines(ResultTooltip(outcome, notes)))
             .Add("notes", Array(notes));
+        refinement.Draw(outcome.text, {});
     } catch (const Exception& error) {
         answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
+        refinement.Draw({}, error.Message());
     } catch (const std::bad_alloc&) {
         const Exception& error = OutOfMemoryError();
         answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));

@@ -14,6 +14,9 @@
   const form = document.getElementById(description.form);
   const status = document.getElementById("status");
   const exactLine = document.getElementById("exact");
+  const refinement = document.getElementById("refinement");
+  const picture = document.getElementById("picture");
+  const table = document.getElementById("table");
   const shade = document.getElementById("box-shade");
   const boxTitle = document.getElementById("box-title");
   const boxText = document.getElementById("box-text");
@@ -109,6 +112,22 @@
         // ends with an error or is abandoned: the integral, or why it has none.
         exactLine.textContent = message.summary;
         document.getElementById(constants.resultControl).title = message.summary;
+      } else if (message.type === "picture") {
+        const svg = new DOMParser().parseFromString(message.svg, "image/svg+xml").documentElement;
+        picture.replaceChildren(document.importNode(svg, true));
+        refinement.hidden = false;
+      } else if (message.type === "row") {
+        // The header, then each row as the calculation computes it.
+        const row = document.createElement("tr");
+        for (const text of message.cells) {
+          const cell = document.createElement(message.header ? "th" : "td");
+          if (message.header) cell.scope = "col";
+          cell.textContent = text;
+          row.append(cell);
+        }
+        if (message.header) table.tHead.replaceChildren(row);
+        else table.tBodies[0].append(row);
+        refinement.hidden = false;
       } else if (message.type === "progress") {
         status.textContent = `n = ${message.n}`;
       } else if (message.type === "answer") {
@@ -138,6 +157,15 @@
     });
   }
 
+  // What the last calculation showed under the window goes when another starts.
+  function clearRefinement() {
+    exactLine.textContent = "";
+    picture.replaceChildren();
+    table.tHead.replaceChildren();
+    table.tBodies[0].replaceChildren();
+    refinement.hidden = true;
+  }
+
   function setBusy(on) {
     busy = on;
     form.setAttribute("aria-busy", on ? "true" : "false");
@@ -151,7 +179,7 @@
     const texts = edits.map((element) => ({
       control: element.id, text: element.value, full: element.value.length >= constants.fieldMaxLength }));
     setBusy(true);
-    exactLine.textContent = "";
+    clearRefinement();
     worker.postMessage({ type: "calculate", fields: texts });
   }
 
@@ -169,6 +197,7 @@
     setBusy(false);
     windowElement.hidden = true;
     exactLine.hidden = true;
+    refinement.hidden = true;
     ended.hidden = false;
     startAgain.focus();
   }
@@ -179,7 +208,7 @@
       element.removeAttribute("title");
     }
     ended.hidden = true;
-    exactLine.textContent = "";
+    clearRefinement();
     exactLine.hidden = false;
     windowElement.hidden = false;
     startWorker(false);

@@ -6,6 +6,8 @@
 //   {type: "calculate", fields: [{control, text, full}, ...]}
 //     -> {type: "write", control, text} for each field the command writes, as it writes it,
 //        {type: "exact", summary} once the inputs are read, before the engine starts,
+//        {type: "picture", svg} then, and again once the calculation has ended,
+//        {type: "row", cells, header} for the table's header and each row as it is computed,
 //        {type: "progress", n} for each new subinterval count,
 //        {type: "answer", answer}
 "use strict";
@@ -20,6 +22,8 @@ const simpsCore = coreWasm().then((wasmBinary) => SimpsCore({
   wasmBinary,
   onFieldWritten: (control, text) => postMessage({ type: "write", control, text }),
   onExactKnown: (summary) => postMessage({ type: "exact", summary }),
+  onTableRow: (cells, header) => postMessage({ type: "row", cells: JSON.parse(cells), header }),
+  onPicture: (svg) => postMessage({ type: "picture", svg }),
   onProgress: (n) => {
     postMessage({ type: "progress", n });
     return true;
