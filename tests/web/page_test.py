@@ -3,14 +3,18 @@
 """The web page in headless Chromium, as a user meets it: the window's
 controls, the keyboard, the calculation, the message box, abandoning a long
 calculation, the line under the window that says what is known exactly, the
-locale's separator and the fields' descriptions in it, "ESCI", the page
-opened from disk, and nothing asked of any other origin.
+picture and the table of refinements under it (the table against a native
+simps-cli's, the same C++ on the other arithmetic), the locale's separator
+and the fields' descriptions in it, "ESCI", the page opened from disk, and
+nothing asked of any other origin.
 
-    page_test.py PAGE_DIR LAYOUT_DESCRIPTION"""
+    page_test.py PAGE_DIR LAYOUT_DESCRIPTION NATIVE_SIMPS_CLI"""
 
 import decimal
+import os
 import pathlib
 import re
+import subprocess
 import sys
 import time
 import unittest
@@ -25,6 +29,7 @@ import browser  # noqa: E402
 
 PAGE_DIR = None
 DESCRIPTION = None
+NATIVE_CLI = None
 
 # The window's tab order, a to t.
 TAB_ORDER = ["Edit2", "Button1", "Button2", "Edit3", "Edit4", "Edit5",
@@ -82,6 +87,28 @@ def general(value, digits):
     else:
         out += text[0] + ("." + text[1:] if len(text) > 1 else "") + f"E{E - 1}"
     return out
+
+
+def native_table(fields, rows=None):
+    """The table of refinements that a native simps-cli --table --exact
+    prints for `fields` (roles to texts): the header's cells and each row's,
+    every row or the first `rows` (the calculation is then stopped)."""
+    command = [NATIVE_CLI, "--table", "--exact", "--separator", "."]
+    for role, text in fields.items():
+        command += [f"--{role}", text]
+    table = []
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                          env={**os.environ, "LC_ALL": "C"}) as cli:
+        for line in cli.stdout:
+            cells = line.rstrip("\n").split("\t")
+            if cells[0] == "n" or (table and len(cells) == len(table[0])):
+                table.append(cells)
+            elif table:
+                break  # the result line
+            if rows is not None and len(table) == rows + 1:
+                break
+        cli.kill()
+    return table
 
 
 def rgb_of(widget, name):
@@ -314,6 +341,50 @@ class PageTest(unittest.TestCase):
         self.b.wait_for("return document.getElementById('Edit5').value !== ''")
         self.assertEqual("1", self.value("Edit5"))
 
+    def page_table(self):
+        """The page's table of refinements: the header's cells and each row's."""
+        return self.b.js("return Array.from(document.querySelectorAll('#table tr'),"
+                         " (row) => Array.from(row.cells, (cell) => cell.textContent))")
+
+    def picture(self):
+        """The picture's title and description, and its accessible name; None without a picture."""
+        if not self.b.js("return document.querySelector('#picture svg') !== null"):
+            return None
+        title, desc = self.b.js("const svg = document.querySelector('#picture svg');"
+                                " return [svg.querySelector('title').textContent, svg.querySelector('desc').textContent]")
+        return title, desc, accessibility_node(self.b, "#picture svg").get("name", {}).get("value")
+
+    def test_the_picture_and_the_table_of_refinements(self):
+        # One calculation after another on the same page (each gives every
+        # field that differs from the defaults): each shows its own.
+        cases = [
+            # fields, the box's message if any
+            ({"f": "1", "r": "1", "t": "1", "a": "0", "b": "2", "eps": "1e-10"}, None),
+            # A pole at 1/8, a node from n = 8 on: the rows up to the error.
+            ({"f": "1", "r": "1", "t": "-0.125", "a": "0", "b": "1", "eps": "1e-10"},
+             "Floating point division by zero."),
+            ({"f": "1", "r": "1", "t": "0", "a": "1", "b": "2", "eps": "1e-14"}, None),
+        ]
+        window = self.rect("window")
+        for fields, message in cases:
+            with self.subTest(fields=fields):
+                self.type_into(fields)
+                self.b.element("Button2").click()
+                if message:
+                    self.assertEqual(message, self.box_text()[0])
+                    self.keys(Keys.ENTER)
+                self.wait_idle()
+                table = native_table(fields)
+                self.assertGreater(len(table), 1)
+                self.assertEqual(table, self.page_table())
+                title, desc, name = self.picture()
+                self.assertIn(f"from x = {fields['a']} to x = {fields['b']}", title)
+                self.assertTrue(desc)
+                self.assertEqual(f"{title} {desc}", name)
+                heading = self.b.js("return document.querySelector('#picture svg').textContent")
+                self.assertIn(message[:-1] if message else self.value("Edit5"), heading)
+                self.assertEqual(window, self.rect("window"))
+
     def exact_lines(self):
         text = self.b.js("return document.getElementById('exact').textContent")
         return text.split("\n") if text else []
@@ -367,7 +438,7 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(["status", "polite"], self.b.js(
                     "const e = document.getElementById('exact');"
                     " return [e.getAttribute('role'), e.getAttribute('aria-live')]"))
-                self.assertEqual("status", accessibility_node(self.b, "exact")["role"]["value"])
+                self.assertEqual("status", accessibility_node(self.b, "#exact")["role"]["value"])
 
     def test_a_divergent_integral_is_named_while_the_calculation_runs(self):
         # 1/x over [-1, 2]: no node meets the pole at 0, so the refinement
@@ -386,6 +457,12 @@ class PageTest(unittest.TestCase):
         self.keys(Keys.ENTER)
         self.wait_idle()
         self.assertEqual([said], self.exact_lines())
+        # The rows it reached stay, those of the same calculation natively;
+        # the picture drawn as it started stays with them.
+        rows = self.page_table()
+        self.assertGreaterEqual(int(rows[-1][0]), 32768)
+        self.assertEqual(native_table({"f": "1", "r": "1", "a": "-1", "b": "2", "eps": "1e-14"}, len(rows) - 1), rows)
+        self.assertIsNotNone(self.picture())
 
     def test_an_error_keeps_the_integral_beside_its_box(self):
         # 1e4000 / 1e-4000 overflows at the first node; the integral, 1e8000
@@ -410,6 +487,8 @@ class PageTest(unittest.TestCase):
         self.b.element("Button2").click()
         self.assertEqual("'abc' is not a valid floating point value.", self.box_text()[0])
         self.assertEqual([], self.exact_lines())
+        self.assertEqual([], self.page_table())
+        self.assertIsNone(self.picture())
 
     def test_esci_ends_and_the_page_starts_again(self):
         self.type_into({"a": "5"})
@@ -453,16 +532,16 @@ def expected_descriptions(separator):
     return texts
 
 
-def accessibility_node(b, element_id):
-    """What the browser gives assistive technologies for the element `element_id`."""
+def accessibility_node(b, selector):
+    """What the browser gives assistive technologies for the element `selector` finds."""
     root = b.driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
-    node = b.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + element_id})["nodeId"]
+    node = b.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": selector})["nodeId"]
     ax = b.driver.execute_cdp_cmd("Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})
     return ax["nodes"][0]
 
 
 def accessible_name_and_description(b, control):
-    found = accessibility_node(b, control)
+    found = accessibility_node(b, "#" + control)
     return [found.get(k, {}).get("value") for k in ("name", "description")]
 
 
@@ -540,5 +619,8 @@ class FromDiskTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PAGE_DIR, DESCRIPTION = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])
+    PAGE_DIR, DESCRIPTION, NATIVE_CLI = sys.argv[1], sys.argv[2], sys.argv[3]
+    if not os.access(NATIVE_CLI, os.X_OK):
+        sys.exit(f"no native simps-cli at {NATIVE_CLI}: build one (./dev.sh test builds build/release)"
+                 " or configure with -DSIMPS_NATIVE_CLI=PATH")
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
