@@ -69,6 +69,7 @@
   function layOut(scaled) {
     windowElement.style.width = `${description.width}px`;
     exactLine.style.width = `${description.width}px`;
+    refinement.style.width = `${description.width}px`;
     windowElement.style.height = `${description.height}px`;
     controls.forEach((c, i) => {
       const [left, top, width, height, fontHeight] = scaled[i];
