@@ -86,9 +86,7 @@ def main():
     expected = (golden / "expected.txt").read_text(encoding="utf-8").splitlines()
     if len(problems) != len(expected) or not problems:
         sys.exit("the golden problems and their texts do not match up")
-    if not os.access(cli, os.X_OK):
-        sys.exit(f"no native simps-cli at {cli}: build one (./dev.sh test builds build/release)"
-                 " or configure with -DSIMPS_NATIVE_CLI=PATH")
+    browser.require_native_cli(cli)
     exact_expected = native_exact_lines(cli, problems)
 
     server = browser.PageServer(page_dir)

@@ -620,7 +620,5 @@ class FromDiskTest(unittest.TestCase):
 
 if __name__ == "__main__":
     PAGE_DIR, DESCRIPTION, NATIVE_CLI = sys.argv[1], sys.argv[2], sys.argv[3]
-    if not os.access(NATIVE_CLI, os.X_OK):
-        sys.exit(f"no native simps-cli at {NATIVE_CLI}: build one (./dev.sh test builds build/release)"
-                 " or configure with -DSIMPS_NATIVE_CLI=PATH")
+    browser.require_native_cli(NATIVE_CLI)
     unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
