@@ -19,7 +19,8 @@
 //                                      subinterval count to Module.onProgress(n),
 //                                      the refinement table's header and each row
 //                                      as it is computed to Module.onTableRow(cells,
-//                                      header) (cells: a JSON array of texts), the
+//                                      n) (cells: a JSON array of texts; n: the row's
+//                                      subinterval count, 0 for the header), the
 //                                      picture (SVG) once the inputs are read and again
 //                                      when it has ended to Module.onPicture(svg);
 //                                      answers {"ok": true, "result", "tooltip",
@@ -27,6 +28,9 @@
 //                                      ("tooltip": the result field's tooltip,
 //                                      lines joined by "\n"; "notes": what is known
 //                                      exactly beside the result, one line each)
+//   SimpsDrawCancelled(lastCount)      in a new worker after a calculation was
+//                                      abandoned: its picture, from the same fields,
+//                                      with the cancel message, to Module.onPicture
 //
 // Fields are named by their controls' names in the window's layout
 // description ("Edit2" for a, "Edit4" for eps, "Edit5" for the result).
@@ -60,8 +64,8 @@ EM_JS(void, SimpsExactKnownJs, (const char* summary), {
     if (Module["onExactKnown"]) Module["onExactKnown"](UTF8ToString(summary));
 });
 
-EM_JS(void, SimpsTableRowJs, (const char* cells, int header), {
-    if (Module["onTableRow"]) Module["onTableRow"](UTF8ToString(cells), header !== 0);
+EM_JS(void, SimpsTableRowJs, (const char* cells, int n), {
+    if (Module["onTableRow"]) Module["onTableRow"](UTF8ToString(cells), n);
 });
 
 EM_JS(void, SimpsPictureJs, (const char* svg), {
@@ -138,29 +142,29 @@ public:
         poles_ = plot::PolesOf(integral);
         if (integral.verdict == exact::Verdict::Value)
             trueError_ = [inputs, integral](Extended value) { return SimpsonErrorText(inputs, integral, value); };
-        Draw({}, {});
     }
 
     void Started(const CalculationState& state, Extended eps) override {
         record_.Started(state, eps);
-        SimpsTableRowJs(Array(plot::TableHeader(trueError_)).Text().c_str(), 1);
+        SimpsTableRowJs(Array(plot::TableHeader(trueError_)).Text().c_str(), 0);
     }
 
     void Computed(std::int32_t n, Extended value) override {
         record_.Computed(n, value);
-        SimpsTableRowJs(Array(plot::TableCells(record_.rows().back(), trueError_)).Text().c_str(), 0);
+        SimpsTableRowJs(Array(plot::TableCells(record_.rows().back(), trueError_)).Text().c_str(), n);
     }
 
-    // The picture with the calculation's `result` or its `error`; none when
-    // the inputs were not read.
-    void Draw(const std::string& result, const std::string& error) const {
+    // The picture with the calculation's `result` or its `error`, and the
+    // parabolas for `lastCount` subintervals reached (by default the rows'
+    // last); none when the inputs were not read.
+    void Draw(const std::string& result, const std::string& error, std::int32_t lastCount = -1) const {
         if (!problem_) return;
         plot::PictureRequest request;
         request.problem = *problem_;
         request.poles = poles_;
         request.result = result;
         request.error = error;
-        request.lastCount = record_.LastCount();
+        request.lastCount = lastCount < 0 ? record_.LastCount() : lastCount;
         SimpsPictureJs(plot::PictureSvg(request).c_str());
     }
 
@@ -240,6 +244,7 @@ EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
         integral = SolveExactly(read);
         SimpsExactKnownJs(ExactSummary(integral).c_str());
         refinement.InputsRead(read, integral);
+        refinement.Draw({}, {});
     };
     JsonObject answer;
     try {
@@ -258,6 +263,24 @@ EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
         answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
     }
     return Answer(answer);
+}
+
+// A calculation abandoned by ending its worker leaves the picture drawn as
+// it started: a new worker, given the same fields, draws it again with the
+// cancel message and the parabolas for `lastCount`, the largest subinterval
+// count that calculation reached. The fields are read by the command itself,
+// stopped at its first progress report.
+EMSCRIPTEN_KEEPALIVE void SimpsDrawCancelled(int lastCount) {
+    RefinementToPage refinement;
+    const ProgressHook stop{[](void*, std::int32_t) { return false; }};
+    try {
+        RunCalculateCommand(g_fields, stop, [&](const CalculationInputs& read) {
+            refinement.InputsRead(read, SolveExactly(read));
+        });
+    } catch (const Exception&) {
+        // Cancelled, as meant, or the fields cannot be read: then no picture.
+    }
+    refinement.Draw({}, std::string(LoadMessage(msg::kCancelled)), lastCount);
 }
 
 }  // extern "C"

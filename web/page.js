@@ -36,6 +36,7 @@
   let worker = null;
   let constants = null;    // the core's constants, once its first worker is ready
   let busy = false;        // a calculation runs
+  let calculation = { fields: [], lastCount: 0 };  // the last one: its fields, the largest n it reached
   let boxReturnFocus = null;
 
   // The height of a line of text in `element`'s font: ascent and descent.
@@ -119,15 +120,17 @@
         refinement.hidden = false;
       } else if (message.type === "row") {
         // The header, then each row as the calculation computes it.
+        const header = message.n === 0;
         const row = document.createElement("tr");
         for (const text of message.cells) {
-          const cell = document.createElement(message.header ? "th" : "td");
-          if (message.header) cell.scope = "col";
+          const cell = document.createElement(header ? "th" : "td");
+          if (header) cell.scope = "col";
           cell.textContent = text;
           row.append(cell);
         }
-        if (message.header) table.tHead.replaceChildren(row);
+        if (header) table.tHead.replaceChildren(row);
         else table.tBodies[0].append(row);
+        calculation.lastCount = Math.max(calculation.lastCount, message.n);
         refinement.hidden = false;
       } else if (message.type === "progress") {
         status.textContent = `n = ${message.n}`;
@@ -181,6 +184,7 @@
       control: element.id, text: element.value, full: element.value.length >= constants.fieldMaxLength }));
     setBusy(true);
     clearRefinement();
+    calculation = { fields: texts, lastCount: 0 };
     worker.postMessage({ type: "calculate", fields: texts });
   }
 
@@ -189,6 +193,8 @@
     setBusy(false);
     showBox(constants.cancelledText);
     startWorker(false);
+    // The new worker draws the abandoned calculation's picture again, with the cancel.
+    worker.postMessage({ type: "drawCancelled", ...calculation });
   }
 
   function quit(sender) {

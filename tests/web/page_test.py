@@ -458,10 +458,12 @@ class PageTest(unittest.TestCase):
         self.wait_idle()
         self.assertEqual([said], self.exact_lines())
         # The rows it reached stay, those of the same calculation natively;
-        # the picture drawn as it started stays with them.
+        # the picture says it was cancelled.
         rows = self.page_table()
         self.assertGreaterEqual(int(rows[-1][0]), 32768)
         self.assertEqual(native_table({"f": "1", "r": "1", "a": "-1", "b": "2", "eps": "1e-14"}, len(rows) - 1), rows)
+        self.b.wait_for("const svg = document.querySelector('#picture svg');"
+                        " return svg !== null && svg.textContent.includes('Calculation cancelled')")
         self.assertIsNotNone(self.picture())
 
     def test_an_error_keeps_the_integral_beside_its_box(self):
