@@ -159,4 +159,9 @@ std::vector<std::string> ResultNotes(const exact::Integral& integral, const True
     return lines;
 }
 
+std::vector<std::string> ResultTooltip(const CalculationOutcome& outcome, std::vector<std::string> notes) {
+    notes.insert(notes.begin(), DescribeOutcome(outcome));
+    return notes;
+}
+
 }  // namespace simps

@@ -59,4 +59,8 @@ std::string SimpsonErrorText(const CalculationInputs& inputs, const exact::Integ
 // (with "(more than eps)"), and "Why: " and the reason.
 std::vector<std::string> ResultNotes(const exact::Integral& integral, const TrueErrorText& error);
 
+// The result field's tooltip after a calculation, line by line: how the
+// result was obtained (DescribeOutcome), then `notes`.
+std::vector<std::string> ResultTooltip(const CalculationOutcome& outcome, std::vector<std::string> notes);
+
 }  // namespace simps

@@ -240,9 +240,8 @@ void TForm1::Button2Click(QObject*) {
         throw;
     }
     trace_->Succeeded(outcome.text);
-    std::vector<std::string> lines = ResultNotes(integral, DescribeTrueError(inputs, integral, outcome));
-    lines.insert(lines.begin(), DescribeOutcome(outcome));
-    Edit5->setToolTip(Wrapped(lines));
+    Edit5->setToolTip(
+        Wrapped(ResultTooltip(outcome, ResultNotes(integral, DescribeTrueError(inputs, integral, outcome)))));
     // A screen reader says the result where the user is; an error is said by its box.
     Announce(*this, Edit5->accessibleName() + QStringLiteral(": ") + Edit5->text());
 }

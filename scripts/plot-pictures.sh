@@ -34,11 +34,8 @@ picture docs/plot-pole.png --f 1 --r 1 --t -0.3 --a 0 --b 1
 xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" bash -c '
     simps=$1 out=$2
     "$simps" & pid=$!
-    for _ in $(seq 50); do
-        id=$(xdotool search --name "^INTEGRALE-Simpson$" 2>/dev/null | head -1) && [ -n "$id" ] && break
-        sleep 0.1
-    done
-    sleep 0.5
+    . scripts/window-wait.sh
+    id=$(wait_for_window INTEGRALE-Simpson)
     type() { xdotool type --delay 5 -- "$1"; xdotool key --delay 5 Tab; }
     type -1; xdotool key Tab Tab; type 2; type 1e-6; xdotool key Tab
     for text in 0 0 1 0 0 1 0 0.01; do type "$text"; done

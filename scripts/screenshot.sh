@@ -7,11 +7,8 @@ program=${1:-build/release/app/simps}
 out=${2:-docs/screenshot.png}
 xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" bash -c '
     "$0" & pid=$!
-    for _ in $(seq 50); do
-        id=$(xdotool search --name "^INTEGRALE-Simpson$" 2>/dev/null | head -1) && [ -n "$id" ] && break
-        sleep 0.1
-    done
-    sleep 0.5
+    . scripts/window-wait.sh
+    id=$(wait_for_window INTEGRALE-Simpson)
     import -window root /tmp/simps-screen.$$.png
     geometry=$(xdotool getwindowgeometry --shell "$id")
     eval "$geometry"

@@ -13,10 +13,24 @@
 //   SimpsSetField(control, text, full) a field's text before "Calcola"
 //   SimpsCalculate()                   runs the command: each write goes to
 //                                      Module.onFieldWritten(control, text) at once,
-//                                      each new subinterval count to
-//                                      Module.onProgress(n); answers
-//                                      {"ok": true, "result", "tooltip"} or
-//                                      {"ok": false, "errorClass", "message"}
+//                                      what is known exactly, once the inputs are
+//                                      read and before the engine starts, to
+//                                      Module.onExactKnown(summary), each new
+//                                      subinterval count to Module.onProgress(n),
+//                                      the refinement table's header and each row
+//                                      as it is computed to Module.onTableRow(cells,
+//                                      n) (cells: a JSON array of texts; n: the row's
+//                                      subinterval count, 0 for the header), the
+//                                      picture (SVG) once the inputs are read and again
+//                                      when it has ended to Module.onPicture(svg);
+//                                      answers {"ok": true, "result", "tooltip",
+//                                      "notes"} or {"ok": false, "errorClass", "message"}
+//                                      ("tooltip": the result field's tooltip,
+//                                      lines joined by "\n"; "notes": what is known
+//                                      exactly beside the result, one line each)
+//   SimpsDrawCancelled(lastCount)      in a new worker after a calculation was
+//                                      abandoned: its picture, from the same fields,
+//                                      with the cancel message, to Module.onPicture
 //
 // Fields are named by their controls' names in the window's layout
 // description ("Edit2" for a, "Edit4" for eps, "Edit5" for the result).
@@ -26,19 +40,36 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Simps/CalculateCommand.h"
+#include "Simps/ExactReport.h"
 #include "Simps/FieldDescription.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
+#include "plot/Picture.h"
+#include "plot/Refinement.h"
 #include "numeric/Fpu.h"
 #include "ui/LayoutRules.h"
 #include "web/Json.h"
 
 EM_JS(void, SimpsFieldWrittenJs, (const char* control, const char* text), {
     if (Module["onFieldWritten"]) Module["onFieldWritten"](UTF8ToString(control), UTF8ToString(text));
+});
+
+EM_JS(void, SimpsExactKnownJs, (const char* summary), {
+    if (Module["onExactKnown"]) Module["onExactKnown"](UTF8ToString(summary));
+});
+
+EM_JS(void, SimpsTableRowJs, (const char* cells, int n), {
+    if (Module["onTableRow"]) Module["onTableRow"](UTF8ToString(cells), n);
+});
+
+EM_JS(void, SimpsPictureJs, (const char* svg), {
+    if (Module["onPicture"]) Module["onPicture"](UTF8ToString(svg));
 });
 
 EM_JS(int, SimpsProgressJs, (int n), {
@@ -84,6 +115,65 @@ const char* Answer(const Json& json) {
     g_answer = json.Text();
     return g_answer.c_str();
 }
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
+    return text;
+}
+
+JsonArray Array(const std::vector<std::string>& lines) {
+    JsonArray array;
+    for (const std::string& line : lines) array.Add(line);
+    return array;
+}
+
+// The refinement as it happens: each row of the table goes to the page as
+// soon as it is computed, so a calculation that ends in an error or is
+// abandoned leaves the rows it had; the picture is drawn once the inputs are
+// read and again, with the result or the error, when the calculation has
+// ended. (The picture is drawn outside the engine, whose arithmetic traps.)
+class RefinementToPage final : public RefinementObserver {
+public:
+    // The inputs as read and their integral known exactly: where it has a
+    // value the table has a column of true errors; the picture takes its poles.
+    void InputsRead(const CalculationInputs& inputs, const exact::Integral& integral) {
+        problem_ = inputs;
+        poles_ = plot::PolesOf(integral);
+        if (integral.verdict == exact::Verdict::Value)
+            trueError_ = [inputs, integral](Extended value) { return SimpsonErrorText(inputs, integral, value); };
+    }
+
+    void Started(const CalculationState& state, Extended eps) override {
+        record_.Started(state, eps);
+        SimpsTableRowJs(Array(plot::TableHeader(trueError_)).Text().c_str(), 0);
+    }
+
+    void Computed(std::int32_t n, Extended value) override {
+        record_.Computed(n, value);
+        SimpsTableRowJs(Array(plot::TableCells(record_.rows().back(), trueError_)).Text().c_str(), n);
+    }
+
+    // The picture with the calculation's `result` or its `error`, and the
+    // parabolas for `lastCount` subintervals reached (by default the rows'
+    // last); none when the inputs were not read.
+    void Draw(const std::string& result, const std::string& error, std::int32_t lastCount = -1) const {
+        if (!problem_) return;
+        plot::PictureRequest request;
+        request.problem = *problem_;
+        request.poles = poles_;
+        request.result = result;
+        request.error = error;
+        request.lastCount = lastCount < 0 ? record_.LastCount() : lastCount;
+        SimpsPictureJs(plot::PictureSvg(request).c_str());
+    }
+
+private:
+    std::optional<CalculationInputs> problem_;
+    std::vector<Extended> poles_;
+    plot::TrueError trueError_;
+    plot::RefinementRecord record_;
+};
 
 // What the window's error box says: the message and a full stop.
 std::string BoxText(const Exception& error) { return error.Message() + "."; }
@@ -139,24 +229,58 @@ EMSCRIPTEN_KEEPALIVE int SimpsSetField(const char* control, const char* text, in
 
 EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
     std::int32_t lastReported = 0;
+    RefinementToPage refinement;
     const ProgressHook hook{[](void* context, std::int32_t n) {
                                 auto& last = *static_cast<std::int32_t*>(context);
                                 if (n == last) return true;
                                 last = n;
                                 return SimpsProgressJs(n) != 0;
                             },
-                            &lastReported};
+                            &lastReported, &refinement};
+    CalculationInputs inputs;
+    exact::Integral integral;
+    const InputsRead inputsRead = [&](const CalculationInputs& read) {
+        inputs = read;
+        integral = SolveExactly(read);
+        SimpsExactKnownJs(ExactSummary(integral).c_str());
+        refinement.InputsRead(read, integral);
+        refinement.Draw({}, {});
+    };
     JsonObject answer;
     try {
-        const CalculationOutcome outcome = RunCalculateCommand(g_fields, hook);
-        answer.Add("ok", true).Add("result", outcome.text).Add("tooltip", DescribeOutcome(outcome));
+        const CalculationOutcome outcome = RunCalculateCommand(g_fields, hook, inputsRead);
+        const std::vector<std::string> notes = ResultNotes(integral, DescribeTrueError(inputs, integral, outcome));
+        answer.Add("ok", true)
+            .Add("result", outcome.text)
+            .Add("tooltip", Lines(ResultTooltip(outcome, notes)))
+            .Add("notes", Array(notes));
+        refinement.Draw(outcome.text, {});
     } catch (const Exception& error) {
         answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
+        refinement.Draw({}, error.Message());
     } catch (const std::bad_alloc&) {
         const Exception& error = OutOfMemoryError();
         answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
     }
     return Answer(answer);
+}
+
+// A calculation abandoned by ending its worker leaves the picture drawn as
+// it started: a new worker, given the same fields, draws it again with the
+// cancel message and the parabolas for `lastCount`, the largest subinterval
+// count that calculation reached. The fields are read by the command itself,
+// stopped at its first progress report.
+EMSCRIPTEN_KEEPALIVE void SimpsDrawCancelled(int lastCount) {
+    RefinementToPage refinement;
+    const ProgressHook stop{[](void*, std::int32_t) { return false; }};
+    try {
+        RunCalculateCommand(g_fields, stop, [&](const CalculationInputs& read) {
+            refinement.InputsRead(read, SolveExactly(read));
+        });
+    } catch (const Exception&) {
+        // Cancelled, as meant, or the fields cannot be read: then no picture.
+    }
+    refinement.Draw({}, std::string(LoadMessage(msg::kCancelled)), lastCount);
 }
 
 }  // extern "C"

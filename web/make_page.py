@@ -2,13 +2,18 @@
 # Copyright (c) 2026 The Simps developers. MIT license.
 """Writes the web page: one HTML file holding the window's controls as the
 layout description (a Designer .ui file) gives them, the page's style and
-script, and the worker's script with the calculator's core inside it.
+script, and the worker's script with the calculator's core inside it: the
+core's WebAssembly compressed with gzip, in base64, which the worker
+decompresses with the browser's DecompressionStream. The file on disk is what
+a server sends, so the page is as small as that on any server (the
+WebAssembly alone would be nearly twice the page).
 
 Every caption, colour, font, position and the tab order come from the
 description, so the page cannot drift from the window."""
 
 import argparse
 import base64
+import gzip
 import html
 import json
 import pathlib
@@ -145,7 +150,10 @@ def build(args):
 
     sources = pathlib.Path(args.sources)
     core = pathlib.Path(args.core).read_text(encoding="utf-8")
-    worker = core + "\n" + (sources / "worker.js").read_text(encoding="utf-8")
+    # mtime 0: the same core gives the same page.
+    packed = base64.b64encode(gzip.compress(pathlib.Path(args.wasm).read_bytes(), 9, mtime=0)).decode("ascii")
+    worker = (core + "\n" + f'const simpsCoreWasmGzip = "{packed}";\n' +
+              (sources / "worker.js").read_text(encoding="utf-8"))
     page_js = (sources / "page.js").read_text(encoding="utf-8")
     for text, what in ((worker, "the worker's script"), (page_js, "the page's script")):
         if "</script" in text.lower():
@@ -186,7 +194,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--ui", required=True, help="the window's layout description")
     parser.add_argument("--icon", required=True, help="the program's icon (SVG)")
-    parser.add_argument("--core", required=True, help="the core's script, WebAssembly inside")
+    parser.add_argument("--core", required=True, help="the core's script")
+    parser.add_argument("--wasm", required=True, help="the core's WebAssembly")
     parser.add_argument("--sources", required=True, help="the folder of page.html, page.css, page.js, worker.js")
     parser.add_argument("--title", default="simps", help="the caption of the message box")
     parser.add_argument("--output", required=True)

@@ -13,6 +13,10 @@
   const windowElement = document.getElementById("window");
   const form = document.getElementById(description.form);
   const status = document.getElementById("status");
+  const exactLine = document.getElementById("exact");
+  const refinement = document.getElementById("refinement");
+  const picture = document.getElementById("picture");
+  const table = document.getElementById("table");
   const shade = document.getElementById("box-shade");
   const boxTitle = document.getElementById("box-title");
   const boxText = document.getElementById("box-text");
@@ -32,6 +36,7 @@
   let worker = null;
   let constants = null;    // the core's constants, once its first worker is ready
   let busy = false;        // a calculation runs
+  let calculation = { fields: [], lastCount: 0 };  // the last one: its fields, the largest n it reached
   let boxReturnFocus = null;
 
   // The height of a line of text in `element`'s font: ascent and descent.
@@ -64,6 +69,8 @@
 
   function layOut(scaled) {
     windowElement.style.width = `${description.width}px`;
+    exactLine.style.width = `${description.width}px`;
+    refinement.style.width = `${description.width}px`;
     windowElement.style.height = `${description.height}px`;
     controls.forEach((c, i) => {
       const [left, top, width, height, fontHeight] = scaled[i];
@@ -102,12 +109,39 @@
         setBusy(false);
       } else if (message.type === "write") {
         document.getElementById(message.control).value = message.text;
+      } else if (message.type === "exact") {
+        // Known before the engine starts, and kept when the calculation
+        // ends with an error or is abandoned: the integral, or why it has none.
+        exactLine.textContent = message.summary;
+        document.getElementById(constants.resultControl).title = message.summary;
+      } else if (message.type === "picture") {
+        const svg = new DOMParser().parseFromString(message.svg, "image/svg+xml").documentElement;
+        picture.replaceChildren(document.importNode(svg, true));
+        refinement.hidden = false;
+      } else if (message.type === "row") {
+        // The header, then each row as the calculation computes it.
+        const header = message.n === 0;
+        const row = document.createElement("tr");
+        for (const text of message.cells) {
+          const cell = document.createElement(header ? "th" : "td");
+          if (header) cell.scope = "col";
+          cell.textContent = text;
+          row.append(cell);
+        }
+        if (header) table.tHead.replaceChildren(row);
+        else table.tBodies[0].append(row);
+        calculation.lastCount = Math.max(calculation.lastCount, message.n);
+        refinement.hidden = false;
       } else if (message.type === "progress") {
         status.textContent = `n = ${message.n}`;
       } else if (message.type === "answer") {
         setBusy(false);
-        if (message.answer.ok) document.getElementById(constants.resultControl).title = message.answer.tooltip;
-        else showBox(message.answer.message);
+        if (message.answer.ok) {
+          document.getElementById(constants.resultControl).title = message.answer.tooltip;
+          exactLine.textContent = message.answer.notes.join("\n");
+        } else {
+          showBox(message.answer.message);
+        }
       }
     };
     worker.onerror = (event) => {
@@ -127,6 +161,15 @@
     });
   }
 
+  // What the last calculation showed under the window goes when another starts.
+  function clearRefinement() {
+    exactLine.textContent = "";
+    picture.replaceChildren();
+    table.tHead.replaceChildren();
+    table.tBodies[0].replaceChildren();
+    refinement.hidden = true;
+  }
+
   function setBusy(on) {
     busy = on;
     form.setAttribute("aria-busy", on ? "true" : "false");
@@ -140,6 +183,8 @@
     const texts = edits.map((element) => ({
       control: element.id, text: element.value, full: element.value.length >= constants.fieldMaxLength }));
     setBusy(true);
+    clearRefinement();
+    calculation = { fields: texts, lastCount: 0 };
     worker.postMessage({ type: "calculate", fields: texts });
   }
 
@@ -148,6 +193,8 @@
     setBusy(false);
     showBox(constants.cancelledText);
     startWorker(false);
+    // The new worker draws the abandoned calculation's picture again, with the cancel.
+    worker.postMessage({ type: "drawCancelled", ...calculation });
   }
 
   function quit(sender) {
@@ -156,6 +203,8 @@
     worker = null;
     setBusy(false);
     windowElement.hidden = true;
+    exactLine.hidden = true;
+    refinement.hidden = true;
     ended.hidden = false;
     startAgain.focus();
   }
@@ -166,6 +215,8 @@
       element.removeAttribute("title");
     }
     ended.hidden = true;
+    clearRefinement();
+    exactLine.hidden = false;
     windowElement.hidden = false;
     startWorker(false);
     focusControl(tabList[0]);

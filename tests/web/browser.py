@@ -1,13 +1,15 @@
 # Copyright (c) 2026 The Simps developers. MIT license.
 """What the page's tests share: the page served on 127.0.0.1 under a path of
-its own, headless Chromium driven through chromedriver, and the browser's
-console and network logs."""
+its own, headless Chromium driven through chromedriver, the browser's
+console and network logs, and the native simps-cli they compare it with."""
 
 import functools
 import http.server
 import json
+import os
 import pathlib
 import shutil
+import sys
 import tempfile
 import threading
 import time
@@ -20,6 +22,13 @@ from selenium.webdriver.common.by import By
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                   "--window-size=900,760"]
+
+def require_native_cli(path):
+    """Ends the test unless `path` is a simps-cli that can run."""
+    if not os.access(path, os.X_OK):
+        sys.exit(f"no native simps-cli at {path}: build one (./dev.sh test builds build/release)"
+                 " or configure with -DSIMPS_NATIVE_CLI=PATH")
+
 
 # The page is served under this path, not at the server's root.
 PAGE_PATH = "/a/path/of/its/own/"

@@ -5,11 +5,16 @@ every field reached with Tab (which selects its text), its text typed over it
 (or deleted) unless the field shows it already, "Calcola" pressed with Enter;
 then the result and its tooltip, or the message box's text, must be the texts
 stored beside the problems (written by simps-cli's x86-64 build: the result,
-the last subinterval count and the last difference, which the tooltip tells).
+the last subinterval count and the last difference, which the tooltip's first
+line tells). The line under the window, what is known exactly, must say what
+a native simps-cli --exact says of the same problems (the exact value's code
+on a 32-bit target against a 64-bit one).
 
-    golden_test.py PAGE_DIR GOLDEN_DIR"""
+    golden_test.py PAGE_DIR GOLDEN_DIR NATIVE_SIMPS_CLI"""
 
+import os
 import pathlib
+import subprocess
 import sys
 import time
 
@@ -37,18 +42,52 @@ READ_ANSWER = """
 const shade = document.getElementById('box-shade');
 const result = document.getElementById('Edit5');
 if (document.getElementById('Form1').getAttribute('aria-busy') !== 'false') return null;
-if (!shade.hidden) return 'error: ' + document.getElementById('box-text').textContent;
+const exact = document.getElementById('exact').textContent;
+if (!shade.hidden) return ['error: ' + document.getElementById('box-text').textContent, exact];
 if (result.value === '') return null;
-return result.value + '\\t' + result.title;
+return [result.value + '\\t' + result.title.split('\\n')[0], exact];
 """
 
 
+def exact_line(columns):
+    """The line under the window for simps-cli --batch --exact's three columns
+    of a problem: the integral (or "diverges" and the poles, "undefined",
+    nothing when the inputs were not read), the true error, and why it
+    exceeds eps."""
+    integral, second, why = columns
+    if integral == "":
+        return ""
+    if integral == "undefined":
+        return "The integrand is undefined: G is identically 0."
+    if integral == "diverges":
+        lines = [f"The integral diverges: G has a root in [a, b] at {second}."]
+    else:
+        lines = ["Exact value: " + integral]
+        if second:
+            lines.append("True error: " + second + (" (more than eps)" if why else ""))
+    if why:
+        lines.append(f"Why: {why}.")
+    return "\n".join(lines)
+
+
+def native_exact_lines(cli, problems):
+    """What the native simps-cli knows exactly of each problem, as the page's line."""
+    out = subprocess.run([cli, "--batch", "--exact", "--separator", "."], input="\n".join(problems) + "\n",
+                         capture_output=True, text=True, env={**os.environ, "LC_ALL": "C"})
+    answers = out.stdout.splitlines()
+    if len(answers) != len(problems):
+        sys.exit(f"{cli} answered {len(answers)} of {len(problems)} problems: {out.stderr}")
+    return [exact_line(answer.split("\t")[-3:]) for answer in answers]
+
+
 def main():
-    page_dir, golden = sys.argv[1], pathlib.Path(sys.argv[2])
+    page_dir, golden, cli = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3]
     problems = (golden / "problems.tsv").read_text(encoding="utf-8").splitlines()
     expected = (golden / "expected.txt").read_text(encoding="utf-8").splitlines()
     if len(problems) != len(expected) or not problems:
         sys.exit("the golden problems and their texts do not match up")
+    browser.require_native_cli(cli)
+    exact_expected = native_exact_lines(cli, problems)
 
     server = browser.PageServer(page_dir)
     b = browser.Browser("en-US")  # "." as the separator, as the stored texts were made
@@ -59,7 +98,7 @@ def main():
         ActionChains(b.driver).send_keys(Keys.TAB, Keys.TAB).perform()
         started = time.monotonic()
         keys_typed = 0
-        for number, (line, want) in enumerate(zip(problems, expected), 1):
+        for number, (line, want, want_exact) in enumerate(zip(problems, expected, exact_expected), 1):
             texts = dict(zip(LINE_ORDER, line.split("\t")))
             shown = b.js(READ_FIELDS)
             actions = ActionChains(b.driver)
@@ -72,7 +111,7 @@ def main():
                         keys_typed += max(len(text), 1)
             actions.send_keys(Keys.ENTER)
             actions.perform()
-            got = b.wait_for(READ_ANSWER, timeout=120)
+            got, got_exact = b.wait_for(READ_ANSWER, timeout=120)
             if not want.startswith("error: "):
                 # simps-cli's result, count and difference: the page's result and its tooltip.
                 result, count, difference = want.split("\t")
@@ -80,6 +119,10 @@ def main():
             if got != want:
                 failed += 1
                 print(f"problem {number} ({line!r}):\n  expected {want}\n  got      {got}", file=sys.stderr)
+            if got_exact != want_exact:
+                failed += 1
+                print(f"problem {number} ({line!r}), the line under the window:\n  expected {want_exact!r}\n"
+                      f"  got      {got_exact!r}", file=sys.stderr)
             if got.startswith("error: "):
                 ActionChains(b.driver).send_keys(Keys.ENTER).perform()
                 b.wait_for("return document.getElementById('box-shade').hidden")

@@ -2,16 +2,24 @@
 # Copyright (c) 2026 The Simps developers. MIT license.
 """The web page in headless Chromium, as a user meets it: the window's
 controls, the keyboard, the calculation, the message box, abandoning a long
-calculation, the locale's separator and the fields' descriptions in it,
-"ESCI", the page opened from disk, and nothing asked of any other origin.
+calculation, the line under the window that says what is known exactly, the
+picture and the table of refinements under it (the table against a native
+simps-cli's, the same C++ on the other arithmetic), the locale's separator
+and the fields' descriptions in it, "ESCI", the page opened from disk, and
+nothing asked of any other origin.
 
-    page_test.py PAGE_DIR LAYOUT_DESCRIPTION"""
+    page_test.py PAGE_DIR LAYOUT_DESCRIPTION NATIVE_SIMPS_CLI"""
 
+import decimal
+import os
 import pathlib
+import re
+import subprocess
 import sys
 import time
 import unittest
 import xml.etree.ElementTree as ET
+from decimal import Decimal
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
@@ -21,6 +29,7 @@ import browser  # noqa: E402
 
 PAGE_DIR = None
 DESCRIPTION = None
+NATIVE_CLI = None
 
 # The window's tab order, a to t.
 TAB_ORDER = ["Edit2", "Button1", "Button2", "Edit3", "Edit4", "Edit5",
@@ -36,6 +45,70 @@ def mul_div(a, b, c):
     if 2 * r >= abs(c):
         q += 1
     return q if (a * b < 0) == (c < 0) else -q
+
+
+# Published constants to 50 significant digits.
+PI = Decimal("3.1415926535897932384626433832795028841971693993751")
+LN2 = Decimal("0.69314718055994530941723212145817656807550013436026")
+
+
+def arctan_of_large(x):
+    """arctan x for an integer x > 1000: pi/2 - arctan(1/x), the series of
+    arctan(1/x), to 60 digits."""
+    with decimal.localcontext() as context:
+        context.prec = 60
+        y = 1 / Decimal(x)
+        total, term, k = PI / 2, y, 1
+        while abs(term) > Decimal("1e-70"):
+            total -= term / k
+            term *= -y * y
+            k += 2
+        return total
+
+
+def general(value, digits):
+    """`value` to `digits` significant digits (a tie away from zero) laid out
+    as the general format lays out its digits: plain notation for 0.0001 <=
+    |value| < 10^15, else scientific, no trailing zeros."""
+    if value == 0:
+        return "0"
+    with decimal.localcontext() as context:
+        context.prec = digits
+        context.rounding = decimal.ROUND_HALF_UP
+        sign, digit_tuple, exponent = (+value).as_tuple()
+    text = "".join(map(str, digit_tuple)).rstrip("0")
+    E = len(digit_tuple) + exponent  # value = 0.text * 10^E
+    out = "-" if sign else ""
+    if -3 <= E <= 15:
+        if E >= 1:
+            out += text[:E].ljust(E, "0") + ("." + text[E:] if len(text) > E else "")
+        else:
+            out += "0." + "0" * -E + text
+    else:
+        out += text[0] + ("." + text[1:] if len(text) > 1 else "") + f"E{E - 1}"
+    return out
+
+
+def native_table(fields, rows=None):
+    """The table of refinements that a native simps-cli --table --exact
+    prints for `fields` (roles to texts): the header's cells and each row's,
+    every row or the first `rows` (the calculation is then stopped)."""
+    command = [NATIVE_CLI, "--table", "--exact", "--separator", "."]
+    for role, text in fields.items():
+        command += [f"--{role}", text]
+    table = []
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                          env={**os.environ, "LC_ALL": "C"}) as cli:
+        for line in cli.stdout:
+            cells = line.rstrip("\n").split("\t")
+            if cells[0] == "n" or (table and len(cells) == len(table[0])):
+                table.append(cells)
+            elif table:
+                break  # the result line
+            if rows is not None and len(table) == rows + 1:
+                break
+        cli.kill()
+    return table
 
 
 def rgb_of(widget, name):
@@ -268,6 +341,157 @@ class PageTest(unittest.TestCase):
         self.b.wait_for("return document.getElementById('Edit5').value !== ''")
         self.assertEqual("1", self.value("Edit5"))
 
+    def page_table(self):
+        """The page's table of refinements: the header's cells and each row's."""
+        return self.b.js("return Array.from(document.querySelectorAll('#table tr'),"
+                         " (row) => Array.from(row.cells, (cell) => cell.textContent))")
+
+    def picture(self):
+        """The picture's title and description, and its accessible name; None without a picture."""
+        if not self.b.js("return document.querySelector('#picture svg') !== null"):
+            return None
+        title, desc = self.b.js("const svg = document.querySelector('#picture svg');"
+                                " return [svg.querySelector('title').textContent, svg.querySelector('desc').textContent]")
+        return title, desc, accessibility_node(self.b, "#picture svg").get("name", {}).get("value")
+
+    def test_the_picture_and_the_table_of_refinements(self):
+        # One calculation after another on the same page (each gives every
+        # field that differs from the defaults): each shows its own.
+        cases = [
+            # fields, the box's message if any
+            ({"f": "1", "r": "1", "t": "1", "a": "0", "b": "2", "eps": "1e-10"}, None),
+            # A pole at 1/8, a node from n = 8 on: the rows up to the error.
+            ({"f": "1", "r": "1", "t": "-0.125", "a": "0", "b": "1", "eps": "1e-10"},
+             "Floating point division by zero."),
+            ({"f": "1", "r": "1", "t": "0", "a": "1", "b": "2", "eps": "1e-14"}, None),
+        ]
+        window = self.rect("window")
+        for fields, message in cases:
+            with self.subTest(fields=fields):
+                self.type_into(fields)
+                self.b.element("Button2").click()
+                if message:
+                    self.assertEqual(message, self.box_text()[0])
+                    self.keys(Keys.ENTER)
+                self.wait_idle()
+                table = native_table(fields)
+                self.assertGreater(len(table), 1)
+                self.assertEqual(table, self.page_table())
+                title, desc, name = self.picture()
+                self.assertIn(f"from x = {fields['a']} to x = {fields['b']}", title)
+                self.assertTrue(desc)
+                self.assertEqual(f"{title} {desc}", name)
+                heading = self.b.js("return document.querySelector('#picture svg').textContent")
+                self.assertIn(message[:-1] if message else self.value("Edit5"), heading)
+                self.assertEqual(window, self.rect("window"))
+
+    def exact_lines(self):
+        text = self.b.js("return document.getElementById('exact').textContent")
+        return text.split("\n") if text else []
+
+    def rect(self, element_id):
+        return self.b.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+                         " return [r.left, r.top, r.width, r.height]", element_id)
+
+    def test_the_line_under_the_window_tells_the_integral_and_the_true_error(self):
+        with decimal.localcontext() as context:
+            context.prec = 60
+            # 1 / ((x - 314368)^2 + 1) over [0, 2^20]: a peak that the nodes of
+            # n = 4 and n = 8 miss; arctan(x - 314368) from 0 to 2^20.
+            peak = arctan_of_large(2**20 - 314368) + arctan_of_large(314368)
+            cases = [
+                # fields, result, the line's lines (the last one's start and end where it says why)
+                ({"f": "1", "r": "1", "eps": "1e-14"}, "0.69314718055995",
+                 ["Exact value: " + general(LN2, 30),
+                  "True error: " + general(Decimal("0.69314718055995") - LN2, 15)]),
+                ({"f": "1", "q": "1", "r": "-628736", "t": "98827239425", "a": "0", "b": "1048576"}, "0",
+                 ["Exact value: " + general(peak, 30),
+                  "True error: " + general(-peak, 15) + " (more than eps)",
+                  ("Why: the Simpson values for n = 4 and n = 8 differed by less than eps, but",
+                   "; F/G has a pole at x = 314368 \u00b1 1i, 1 from [a, b], closer than the last step h = 131072.")]),
+            ]
+        window = self.rect("window")
+        for fields, result, lines in cases:
+            with self.subTest(fields=fields):
+                self.b.open(self.server.url)
+                self.assertEqual([], self.exact_lines())
+                self.type_into(fields)
+                self.b.element("Button2").click()
+                self.b.wait_for("return document.getElementById('Edit5').value !== ''")
+                self.assertEqual(result, self.value("Edit5"))
+                got = self.exact_lines()
+                self.assertEqual(len(lines), len(got), got)
+                for want, line in zip(lines, got):
+                    if isinstance(want, tuple):
+                        self.assertTrue(line.startswith(want[0]) and line.endswith(want[1]), line)
+                    else:
+                        self.assertEqual(want, line)
+                # The result field's tooltip says how the result was got, then the same.
+                tooltip = self.b.element("Edit5").get_attribute("title").split("\n")
+                self.assertRegex(tooltip[0], r"^n = 8|^n = 4096, ")
+                self.assertEqual(got, tooltip[1:])
+                # Under the window, which it leaves where it was; a screen reader hears it.
+                self.assertEqual(window, self.rect("window"))
+                line = self.rect("exact")
+                self.assertGreaterEqual(line[1], window[1] + window[3])
+                self.assertEqual(window[0], line[0])
+                self.assertEqual(["status", "polite"], self.b.js(
+                    "const e = document.getElementById('exact');"
+                    " return [e.getAttribute('role'), e.getAttribute('aria-live')]"))
+                self.assertEqual("status", accessibility_node(self.b, "#exact")["role"]["value"])
+
+    def test_a_divergent_integral_is_named_while_the_calculation_runs(self):
+        # 1/x over [-1, 2]: no node meets the pole at 0, so the refinement
+        # would run to its bound; the line names the pole at once.
+        self.type_into({"f": "1", "r": "1", "a": "-1", "b": "2", "eps": "1e-14"})
+        self.b.element("Button2").click()
+        said = "The integral diverges: G has a root in [a, b] at x = 0 (multiplicity 1)."
+        self.b.wait_for("return document.getElementById('exact').textContent !== ''", timeout=60)
+        self.assertEqual([said], self.exact_lines())
+        self.assertEqual(said, self.b.element("Edit5").get_attribute("title"))
+        self.b.wait_for("return Number(document.getElementById('status').textContent.slice(4)) >= 65536", timeout=60)
+        self.assertEqual("true", self.b.js("return document.getElementById('Form1').getAttribute('aria-busy')"))
+        self.keys(Keys.ESCAPE)
+        self.assertEqual("Calculation cancelled.", self.box_text()[0])
+        self.assertEqual([said], self.exact_lines())
+        self.keys(Keys.ENTER)
+        self.wait_idle()
+        self.assertEqual([said], self.exact_lines())
+        # The rows it reached stay, those of the same calculation natively;
+        # the picture says it was cancelled.
+        rows = self.page_table()
+        self.assertGreaterEqual(int(rows[-1][0]), 32768)
+        self.assertEqual(native_table({"f": "1", "r": "1", "a": "-1", "b": "2", "eps": "1e-14"}, len(rows) - 1), rows)
+        self.b.wait_for("const svg = document.querySelector('#picture svg');"
+                        " return svg !== null && svg.textContent.includes('Calculation cancelled')")
+        self.assertIsNotNone(self.picture())
+
+    def test_an_error_keeps_the_integral_beside_its_box(self):
+        # 1e4000 / 1e-4000 overflows at the first node; the integral, 1e8000
+        # to within the two readings' roundings (2^-64 each), exists.
+        self.type_into({"f": "1e4000", "t": "1e-4000"})
+        self.b.element("Button2").click()
+        self.assertEqual("Floating point overflow.", self.box_text()[0])
+        lines = self.exact_lines()
+        self.assertEqual(1, len(lines), lines)
+        match = re.fullmatch(r"Exact value: (\d\.\d{29}E\d+)", lines[0])
+        self.assertIsNotNone(match, lines[0])
+        with decimal.localcontext() as context:
+            context.prec = 60
+            self.assertLess(abs(Decimal(match.group(1)) / Decimal("1e8000") - 1), Decimal(2) ** -62)
+        self.assertEqual(lines[0], self.b.element("Edit5").get_attribute("title"))
+        self.assertEqual("", self.value("Edit5"))
+        self.keys(Keys.ENTER)
+        self.wait_idle()
+        self.assertEqual(lines, self.exact_lines())
+        # Inputs that cannot be read leave nothing to know: the line empties.
+        self.type_into({"a": "abc"})
+        self.b.element("Button2").click()
+        self.assertEqual("'abc' is not a valid floating point value.", self.box_text()[0])
+        self.assertEqual([], self.exact_lines())
+        self.assertEqual([], self.page_table())
+        self.assertIsNone(self.picture())
+
     def test_esci_ends_and_the_page_starts_again(self):
         self.type_into({"a": "5"})
         self.keys(Keys.TAB, Keys.ENTER)  # on "ESCI"
@@ -310,12 +534,16 @@ def expected_descriptions(separator):
     return texts
 
 
-def accessible_name_and_description(b, control):
-    """What the browser gives assistive technologies for the element `control`."""
+def accessibility_node(b, selector):
+    """What the browser gives assistive technologies for the element `selector` finds."""
     root = b.driver.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
-    node = b.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": "#" + control})["nodeId"]
+    node = b.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": selector})["nodeId"]
     ax = b.driver.execute_cdp_cmd("Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})
-    found = ax["nodes"][0]
+    return ax["nodes"][0]
+
+
+def accessible_name_and_description(b, control):
+    found = accessibility_node(b, "#" + control)
     return [found.get(k, {}).get("value") for k in ("name", "description")]
 
 
@@ -331,24 +559,26 @@ class LocaleTest(unittest.TestCase):
                 self.assertEqual([names[control], description], accessible_name_and_description(b, control))
 
     def calculate(self, b, fields):
+        """The result or the message box's text, and the line under the window."""
         for role, text in fields.items():
             b.js("arguments[0].value = arguments[1]", b.element(FIELD[role]), text)
         b.element("Button2").click()
         b.wait_for("return document.getElementById('Form1').getAttribute('aria-busy') === 'false'")
+        exact = b.js("return document.getElementById('exact').textContent")
         if b.js("return document.getElementById('box-shade').hidden"):
-            return b.element("Edit5").get_attribute("value")
+            return b.element("Edit5").get_attribute("value"), exact
         text = b.element("box-text").text
         ActionChains(b.driver).send_keys(Keys.ENTER).perform()
-        return text
+        return text, exact
 
     def test_languages(self):
         cases = [
-            # language, its separator as the core takes it, typed, shown
-            ("de-DE", ",", "1,5", "1,5"),
-            ("de-DE", ",", "1.5", "'1.5' is not a valid floating point value."),
-            ("en-US", ".", "1,5", "'1,5' is not a valid floating point value."),
+            # language, its separator as the core takes it, typed, shown, the line under the window
+            ("de-DE", ",", "1,5", "1,5", "Exact value: 1,5\nTrue error: 0"),
+            ("de-DE", ",", "1.5", "'1.5' is not a valid floating point value.", ""),
+            ("en-US", ".", "1,5", "'1,5' is not a valid floating point value.", ""),
             # Arabic writes U+066B, which is no byte of its own: "." then.
-            ("ar-EG", ".", "1.5", "1.5"),
+            ("ar-EG", ".", "1.5", "1.5", "Exact value: 1.5\nTrue error: 0"),
         ]
         server = browser.PageServer(PAGE_DIR)
         try:
@@ -356,11 +586,11 @@ class LocaleTest(unittest.TestCase):
                 b = browser.Browser(language)
                 try:
                     b.open(server.url)
-                    for _, separator, typed, shown in (c for c in cases if c[0] == language):
+                    for _, separator, typed, shown, exact in (c for c in cases if c[0] == language):
                         with self.subTest(language=language, typed=typed):
                             self.assertEqual(separator, b.js("return document.getElementById('window').dataset.separator"))
                             # The integral of f over [1, 2] is f.
-                            self.assertEqual(shown, self.calculate(b, {"f": typed, "t": "1"}))
+                            self.assertEqual((shown, exact), self.calculate(b, {"f": typed, "t": "1"}))
                     self.check_fields_described(b, language, next(c[1] for c in cases if c[0] == language))
                     b.collect_logs()
                     self.assertEqual([], browser.console_errors(b.console))
@@ -391,5 +621,6 @@ class FromDiskTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PAGE_DIR, DESCRIPTION = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])
+    PAGE_DIR, DESCRIPTION, NATIVE_CLI = sys.argv[1], sys.argv[2], sys.argv[3]
+    browser.require_native_cli(NATIVE_CLI)
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
