@@ -1,11 +1,13 @@
 // The exact module's verdict and value (exact::Solve), which runs on every
 // calculation: each input of a varied set of 450 problems as a user would type
 // them (every root structure, coefficients from 1e-30 to 1e30, roots just
-// outside a limit, divergent ones) and of a set of hard cases (extreme
-// exponents, clusters, cancellation). Google Benchmark times the hard cases
-// one by one and the varied set as a whole; then a summary gives the median,
-// the 90th percentile and the worst input by processor time (best of five
-// runs each), their ratios to the 5 ms target and to a short calculation of
+// outside a limit, divergent ones), of a wide set of 1000 problems whose ten
+// values mix the whole exponent range (zero, small integers, any biased
+// exponent, exponents near 0), and of a set of hard cases (extreme exponents,
+// clusters, cancellation). Google Benchmark times the hard cases one by one
+// and the sets as a whole; then a summary gives the median, the 90th and 99th
+// percentiles and the worst input by processor time (best of five runs
+// each), their ratios to the 5 ms target and to a short calculation of
 // the same program (1/x over [1, 2] with eps 1e-2), the one-time cost of the
 // first call in a process, and the CPU model.
 
@@ -69,6 +71,28 @@ std::vector<Input> HardInputs() {
         {"x^3/(1e-30 x^3 + 1)", {"1", "0", "0", "0", "1e-30", "0", "0", "1", "1", "2"}},
         {"subnormal coefficients", {"0", "0", "0", "1e-4940", "0", "1", "0", "4e-4951", "1", "2"}},
         {"limits 1e4000", {"0", "0", "0", "1", "0", "0", "1", "1", "1e4000", "2e4000"}},
+        // Values of every size at once, from the wide set below.
+        {"root 0 and 1e-3232, F 1e3489",
+         {"2", "-2.39611788966976966671e+3489", "-168.040861311632144862", "335.153131242465601503",
+          "-0.570204410714085087254", "-2", "-4.12689083939731250396e-3232", "0", "109.338192885098147857",
+          "-1.01025656916641988014e-3599"}},
+        {"roots 1e-4578, 1.1, 2e3083",
+         {"0", "0", "112.602977881025352061", "0", "3.93373915989282141613e-3082", "-8", "9",
+          "-1.71770780014692301734e-4578", "0", "-1.31932192308248826719e-851"}},
+        {"roots 1e-3, -1.4, 3e1349",
+         {"14.6938274765593129799", "-9", "5.85200198905888928019e-384", "-0.0512192008435458462957",
+          "-1.0673009463995871351e-1347", "36.4481480549913154088", "51.0712933194977976095",
+          "-0.0602018291752435767204", "3", "48.1783076253521345862"}},
+        {"roots +-5e-2207, -1e4410",
+         {"61.3308749994404091323", "1.90048954898003004377", "-0.011391373364134559605", "0",
+          "-118.813320949293203269", "-1.14278818438595745155e+4412", "6.76597874609852968251",
+          "0.247393177496513805641", "0", "-0.00542064553852724868046"}},
+        {"double root 0, root 3e4198",
+         {"76.7550627699988605099", "-5", "-1.98495706738976825188", "-0.357759065551084654271",
+          "6.29930239907984012851e-4199", "-2", "0", "0", "-22.1879986460401059951", "-4.06785179914298730508e-727"}},
+        {"limit 1e47, terms cancel",
+         {"0", "7", "0", "21.8232632886692355569", "3", "0", "-0.866357567830260951369", "10",
+          "1.24365606354641282474e+47", "0.0162297787576276437327"}},
     };
 }
 
@@ -156,6 +180,36 @@ std::vector<Input> VariedInputs() {
     return inputs;
 }
 
+// Each value zero, a small integer, a random significand with any biased
+// exponent, or one with an exponent within 2^+-8, each kind as likely as in
+// the picture's benchmark: G and F with coefficients of wildly different
+// sizes, roots and limits anywhere in the extended range.
+std::vector<Problem> WideProblems() {
+    Random random{20260};
+    auto value = [&random]() -> Binary80 {
+        const auto bits = [&](int lowest, int highest) {
+            const int e = lowest + static_cast<int>(random.Next() % static_cast<std::uint64_t>(highest - lowest + 1));
+            return Binary80{(random.Next() & 1) != 0, static_cast<std::uint16_t>(e), random.Next() | (1ull << 63)};
+        };
+        switch (random.Next() % 6) {
+            case 0: return Binary80{};
+            case 1: {
+                const int v = static_cast<int>(random.Next() % 21) - 10;
+                if (v == 0) return Binary80{};
+                const std::uint64_t m = static_cast<std::uint64_t>(v < 0 ? -v : v);
+                const int top = 63 - __builtin_clzll(m);
+                return Binary80{v < 0, static_cast<std::uint16_t>(16383 + top), m << (63 - top)};
+            }
+            case 2: return bits(1, 0x7FFE);
+            default: return bits(16383 - 8, 16383 + 8);
+        }
+    };
+    std::vector<Problem> problems(1000);
+    for (Problem& p : problems)
+        for (Binary80* v : {&p.a, &p.b, &p.c, &p.d, &p.e, &p.f, &p.p, &p.q, &p.r, &p.t}) *v = value();
+    return problems;
+}
+
 double ThreadMicroseconds() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -170,6 +224,15 @@ void BM_Exact(benchmark::State& state, Input input) {
 void BM_ExactVariedSet(benchmark::State& state) {
     std::vector<Problem> problems;
     for (const Input& in : VariedInputs()) problems.push_back(Make(in));
+    for (auto _ : state)
+        for (const Problem& p : problems) benchmark::DoNotOptimize(simps::exact::Solve(p));
+    state.counters["perProblem"] = benchmark::Counter(static_cast<double>(problems.size()),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+void BM_ExactWideSet(benchmark::State& state) {
+    const std::vector<Problem> problems = WideProblems();
     for (auto _ : state)
         for (const Problem& p : problems) benchmark::DoNotOptimize(simps::exact::Solve(p));
     state.counters["perProblem"] = benchmark::Counter(static_cast<double>(problems.size()),
@@ -219,20 +282,39 @@ void Summary(double firstCall) {
         }
         (i < variedCount ? varied : all).push_back({best, inputs[i].name});
     }
+    const std::vector<Problem> wideProblems = WideProblems();
+    std::vector<Timed> wide;
+    for (std::size_t i = 0; i < wideProblems.size(); ++i) {
+        double best = 1e30;
+        for (int run = 0; run < 5; ++run) {
+            const double start = ThreadMicroseconds();
+            benchmark::DoNotOptimize(simps::exact::Solve(wideProblems[i]));
+            best = std::min(best, ThreadMicroseconds() - start);
+        }
+        wide.push_back({best, "wide " + std::to_string(i)});
+    }
     for (const Timed& t : varied) all.push_back(t);
+    for (const Timed& t : wide) all.push_back(t);
     auto sorted = [](std::vector<Timed> v) {
         std::sort(v.begin(), v.end(), [](const Timed& x, const Timed& y) { return x.us < y.us; });
         return v;
     };
-    const std::vector<Timed> v = sorted(varied), every = sorted(all);
+    const std::vector<Timed> v = sorted(varied), w = sorted(wide), every = sorted(all);
     const double shortCalculation = ShortCalculationMicroseconds();
     const double median = v[v.size() / 2].us, p90 = v[v.size() * 9 / 10].us;
     const Timed& worst = every.back();
     std::printf("\nexact::Solve, processor time, best of 5 runs each; CPU: %s\n", CpuModel().c_str());
     std::printf("  varied set (%zu problems): median %.0f us, 90th percentile %.0f us, worst %.0f us (%s)\n", v.size(),
                 median, p90, v.back().us, v.back().name.c_str());
+    const std::size_t over = static_cast<std::size_t>(
+        std::count_if(w.begin(), w.end(), [](const Timed& t) { return t.us > kTargetMs * 1000; }));
+    std::printf("  wide set (%zu problems): median %.0f us, 90th percentile %.0f us, 99th percentile %.0f us, "
+                "worst %.0f us (%s); over %.0f ms: %zu\n",
+                w.size(), w[w.size() / 2].us, w[w.size() * 9 / 10].us, w[w.size() * 99 / 100].us, w.back().us,
+                w.back().name.c_str(), kTargetMs, over);
     std::printf("  every input (%zu): worst %.0f us (%s)\n", every.size(), worst.us, worst.name.c_str());
-    std::printf("  ratio to the %.0f ms target: median %.3f, worst %.3f\n", kTargetMs, median / (kTargetMs * 1000),
+    std::printf("  ratio to the %.0f ms target: median %.3f, wide set's 99th percentile %.3f, worst %.3f\n", kTargetMs,
+                median / (kTargetMs * 1000), w[w.size() * 99 / 100].us / (kTargetMs * 1000),
                 worst.us / (kTargetMs * 1000));
     std::printf("  ratio to a short calculation (1/x over [1, 2], eps 1e-2: %.1f us): median %.0f, worst %.0f\n",
                 shortCalculation, median / shortCalculation, worst.us / shortCalculation);
@@ -250,6 +332,7 @@ int main(int argc, char** argv) {
     for (const Input& in : HardInputs())
         benchmark::RegisterBenchmark(("BM_Exact/" + in.name).c_str(), BM_Exact, in)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_ExactVariedSet", BM_ExactVariedSet)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ExactWideSet", BM_ExactWideSet)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -76,6 +76,20 @@ T Artanh(const T& w) {
 
 Dyadic Abs(const Dyadic& x) { return x.Sign() < 0 ? -x : x; }
 
+// log(1 + w) - w for |w| < 1/2, by its series -w^2/2 + w^3/3 - ...
+template <class T>
+T Log1pLessLinear(const T& w) {
+    T sum = 0, power = w;
+    const T tiny = Epsilon<T>() / 4;
+    for (int k = 2; k < 100000; ++k) {
+        power *= -w;  // (-1)^(k + 1) w^k
+        const T term = power / k;
+        sum += term;
+        if (abs(term) <= abs(sum) * tiny) break;
+    }
+    return sum;
+}
+
 // ln x for x > 0 given exactly: log1p of x - 1 near 1.
 template <class T>
 T LogOf(const Ratio& x) {
@@ -265,6 +279,14 @@ struct PartData {
 PartData PrepareData(const DepressedPart& part) {
     PartData d;
     d.part = &part;
+    if (part.inX) {
+        if (part.G.Degree() == 3) {
+            Dyadic P, Q, discriminant;
+            Depress(part.G, P, Q, discriminant);
+            d.cubic = Prepare(P, Q, discriminant);
+        }
+        return d;
+    }
     const DyadicPolynomial G = part.degree == 3 ? DyadicPolynomial({part.Q, part.P, Dyadic(0), Dyadic(1)})
                                                 : DyadicPolynomial({part.P, Dyadic(0), Dyadic(1), Dyadic(0)});
     d.width = part.Xb - part.Xa;
@@ -418,11 +440,69 @@ Evaluation<T> Taylor(const TaylorPart& t) {
 
 
 template <class T>
+Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>& cubic);
+
+// The integral of R(x) / (s G(x)) over [lo, hi] as the sum over G's roots
+// rho of c ln((hi - rho) / (lo - rho)), c = R(rho) / (s G'(rho)); a complex
+// pair gives twice the real part of one of its terms.
+template <class T>
+Evaluation<T> PartialFractionsInX(const PartData& d) {
+    const DepressedPart& part = *d.part;
+    const Evaluation<T> found = RootsAt<T>(part.G, d.cubic);
+    const std::array<T, 4> g = Coefficients<T>(part.G), r = Coefficients<T>(part.R);
+    const T s = ToFloat<T>(part.s), lo = ToFloat<T>(part.lo), hi = ToFloat<T>(part.hi);
+    // (x + iy)(u + iv)
+    auto times = [](const std::array<T, 2>& z, const std::array<T, 2>& w) {
+        return std::array<T, 2>{z[0] * w[0] - z[1] * w[1], z[0] * w[1] + z[1] * w[0]};
+    };
+    // p(z) and p'(z), Horner in complex.
+    auto at = [&](const std::array<T, 4>& p, const std::array<T, 2>& z, bool derivative) {
+        std::array<T, 2> v{T(0), T(0)};
+        for (int k = 3; k >= (derivative ? 1 : 0); --k) {
+            v = times(v, z);
+            v[0] += derivative ? p[static_cast<std::size_t>(k)] * k : p[static_cast<std::size_t>(k)];
+        }
+        return v;
+    };
+    Evaluation<T> sum;
+    for (const auto& rho : found.roots) {
+        const std::array<T, 2> top = at(r, rho, false), slope = at(g, rho, true);
+        const T norm = s * (slope[0] * slope[0] + slope[1] * slope[1]);
+        const std::array<T, 2> c = times(top, {slope[0] / norm, -slope[1] / norm});
+        const T ua = lo - rho[0], ub = hi - rho[0];
+        if (rho[1] == 0) {
+            sum.Add(c[0] * LogOf<T>(ub / ua, (hi - lo) / ua));
+            continue;
+        }
+        // 2 Re(c (ln|hi - rho| - ln|lo - rho| + i (arg(hi - rho) - arg(lo - rho)))).
+        const T v = rho[1];
+        const T ma = ua * ua + v * v;
+        const T logRatio = Log1p<T>((hi - lo) * (ua + ub) / ma) / 2;  // ln(|hi - rho| / |lo - rho|)
+        const T angle = atan2(v * (hi - lo), ua * ub + v * v);        // arg(hi - rho) - arg(lo - rho)
+        sum.Add(2 * c[0] * logRatio);
+        sum.Add(-2 * c[1] * angle);
+    }
+    return sum;
+}
+
+template <class T>
 Evaluation<T> EvaluateAt(const Plan& plan, const std::vector<PartData>& parts) {
     Evaluation<T> e;
     e.Add(ToFloat<T>(plan.rational));
-    for (const LogPart& term : plan.logs) e.Add(ToFloat<T>(term.coefficient) * LogOf<T>(term.argument));
+    for (const LogPart& term : plan.logs) {
+        const T log = term.lessLinear
+                          ? Log1pLessLinear<T>(ToFloat<T>(Ratio{term.argument.numerator - term.argument.denominator,
+                                                                term.argument.denominator}))
+                          : LogOf<T>(term.argument);
+        e.Add(ToFloat<T>(term.coefficient) * log);
+    }
     for (const PartData& d : parts) {
+        if (d.part->inX) {
+            const Evaluation<T> part = PartialFractionsInX<T>(d);
+            e.value += part.value;
+            e.magnitude += part.magnitude;
+            continue;
+        }
         const Evaluation<T> part = d.far ? Laurent<T>(d) : d.part->degree == 2 ? Quadratic<T>(d) : Cubic<T>(d);
         T scale = ToFloat<T>(d.part->scale);
         if (d.part->negate) scale = -scale;
@@ -454,21 +534,30 @@ Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>&
         return e;
     }
     const CubicSplit<T> s = Split<T>(*cubic);
-    std::vector<T> real = {s.x1};
-    if (s.sigma > 0) {
-        e.roots.push_back({(s.alpha - next) / stretch, sqrt(s.sigma) / abs(stretch)});
-    } else {
-        const std::array<T, 2> pair = RealPair<T>(s.alpha, s.sigma, s.C);
-        real.push_back(pair[0]);
-        real.push_back(pair[1]);
-    }
     const std::array<T, 4> g = Coefficients<T>(G);
-    std::vector<std::array<T, 2>> out;
-    for (const T& x : real) {
-        T root = (x - next) / stretch;
-        // A root much smaller than the shift lost digits to it: polish it on G itself.
-        if (abs(x - next) * 4 < abs(next)) root = Newton<T>(g, root);
-        out.push_back({root, T(0)});
+    // The isolated root; much smaller than the shift, it lost digits to it:
+    // polished on G itself.
+    T x1 = (s.x1 - next) / stretch;
+    if (abs(s.x1 - next) * 4 < abs(next)) x1 = Newton<T>(g, x1);
+    // The other two from G / (g3 (x - x1)) = x^2 + beta x + gamma, not from
+    // the pair in X, which the shift can merge when the roots' sizes are far
+    // apart: gamma from the product of the roots, beta from whichever end of
+    // the deflation has the smaller error, the half distance of the pair from
+    // the exact discriminant.
+    const T c2 = g[2] / g[3], c1 = g[1] / g[3];
+    T beta = c2 + x1, gamma = c1 + beta * x1;
+    if (x1 != 0) {
+        gamma = -g[0] / (g[3] * x1);
+        if ((abs(gamma) + abs(c1)) / abs(x1) < abs(c2) + abs(x1)) beta = (gamma - c1) / x1;
+    }
+    const T half = sqrt(abs(s.sigma)) / abs(stretch);
+    std::vector<std::array<T, 2>> out = {{x1, T(0)}};
+    if (s.sigma > 0) {
+        e.roots.push_back({-beta / 2, half});
+    } else {
+        const T big = beta > 0 ? -beta / 2 - half : -beta / 2 + half;
+        const T small = big == 0 ? T(0) : gamma / big;
+        for (const T& x : {big, small}) out.push_back({Newton<T>(g, x), T(0)});
     }
     std::sort(out.begin(), out.end(), [](const auto& p, const auto& q) { return p[0] < q[0]; });
     for (const auto& c : e.roots) out.push_back(c);
@@ -654,6 +743,19 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
     }
     part.Xa = Dyadic(n) * gn * lo + gm;
     part.Xb = Dyadic(n) * gn * hi + gm;
+    // The shift gm / (n gn) against the limits: 2^40 times larger, X keeps
+    // 40 bits fewer of [lo, hi] than x does.
+    const Dyadic reach = Abs(lo) < Abs(hi) ? Abs(hi) : Abs(lo);
+    if (!gm.IsZero() && gm.Log2() - Dyadic(n).Log2() - gn.Log2() - 1 > reach.Log2() + 40) {
+        part.inX = true;
+        part.G = G;
+        part.R = R;
+        part.s = s;
+        part.lo = lo;
+        part.hi = hi;
+        plan.parts.push_back(part);
+        return;
+    }
     if (part.Xb < part.Xa) {
         std::swap(part.Xa, part.Xb);
         part.negate = true;

@@ -10,9 +10,12 @@
 
 namespace simps::exact {
 
-// coefficient * ln(argument), argument > 0.
+// coefficient * ln(argument), argument > 0; with `lessLinear`,
+// coefficient * (ln(argument) - (argument - 1)), for an argument near 1
+// whose linear term the caller has added exactly elsewhere.
 struct LogPart {
     Ratio coefficient, argument;
+    bool lessLinear = false;
 };
 
 // The integral from Xa to Xb (Xa < Xb) of N(X) / (scale * G(X)), negated when
@@ -26,6 +29,13 @@ struct DepressedPart {
     Dyadic scale = Dyadic(1);
     Dyadic Xa, Xb;
     bool negate = false;
+    // The same integral in x, R(x) / (s G(x)) over [lo, hi], for when the
+    // shift to X is so large against [lo, hi] that X keeps too few of the
+    // bits that tell the limits and the nearer roots apart: then the
+    // partial fractions over the roots in x are used instead.
+    bool inX = false;
+    DyadicPolynomial G, R;
+    Dyadic s, lo, hi;
 };
 
 // The integral of F(x) / G(x) from m - h to m + h as the integral of the

@@ -93,6 +93,62 @@ Dyadic Discriminant(const DyadicPolynomial& g) {
 
 namespace {
 
+// A positive multiple of the remainder of u divided by v (deg v >= 0): u
+// times lead(v)^k less a multiple of v, negated when lead(v)^k < 0.
+DyadicPolynomial PositiveRemainder(DyadicPolynomial u, const DyadicPolynomial& v) {
+    const int n = v.Degree();
+    const Dyadic& lead = v[n];
+    int steps = 0;
+    for (int k = u.Degree() - n; k >= 0; --k, ++steps) {
+        const Dyadic top = u[n + k];
+        for (int i = 0; i <= 3; ++i) u[i] = lead * u[i];
+        for (int i = 0; i <= n; ++i) u[i + k] = u[i + k] - top * v[i];
+    }
+    if (lead.Sign() < 0 && steps % 2 == 1) u = u.Times(Dyadic(-1));
+    return u;
+}
+
+template <class SignOf>
+int SignChanges(const std::vector<DyadicPolynomial>& chain, SignOf sign) {
+    int changes = 0, last = 0;
+    for (const DyadicPolynomial& p : chain) {
+        const int s = sign(p);
+        if (s == 0) continue;
+        if (last != 0 && s != last) ++changes;
+        last = s;
+    }
+    return changes;
+}
+
+}  // namespace
+
+DyadicSturm::DyadicSturm(const DyadicPolynomial& squareFree) {
+    chain_.push_back(squareFree);
+    DyadicPolynomial derivative;
+    for (int i = 1; i <= 3; ++i) derivative[i - 1] = Dyadic(i) * squareFree[i];
+    chain_.push_back(derivative);
+    while (chain_.back().Degree() > 0) {
+        const DyadicPolynomial remainder = PositiveRemainder(chain_[chain_.size() - 2], chain_.back());
+        if (remainder.Degree() < 0) break;
+        chain_.push_back(remainder.Times(Dyadic(-1)));
+    }
+}
+
+int DyadicSturm::SignChangesAt(const Dyadic& x) const {
+    return SignChanges(chain_, [&x](const DyadicPolynomial& p) { return p(x).Sign(); });
+}
+
+int DyadicSturm::SignChangesAtMinusInfinity() const {
+    return SignChanges(chain_, [](const DyadicPolynomial& p) {
+        const int n = p.Degree();
+        return n < 0 ? 0 : p[n].Sign() * (n % 2 == 0 ? 1 : -1);
+    });
+}
+
+int DyadicSturm::RootsUpTo(const Dyadic& x) const { return SignChangesAtMinusInfinity() - SignChangesAt(x); }
+
+namespace {
+
 using Word = std::uint64_t;
 
 Word MulMod(Word x, Word y, Word p) { return static_cast<Word>(static_cast<unsigned __int128>(x) * y % p); }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "exact/Polynomial.h"
 
@@ -78,6 +79,21 @@ private:
 
 // The discriminant of a polynomial of degree 2 or 3 (of its degree).
 Dyadic Discriminant(const DyadicPolynomial& g);
+
+// Sturm's count for a square-free polynomial of degree 1 to 3, in binary
+// fractions: pseudo-remainders times a positive factor keep the signs of
+// Sturm's remainders and never divide, so no rational is ever reduced.
+class DyadicSturm {
+public:
+    explicit DyadicSturm(const DyadicPolynomial& squareFree);
+    // The number of distinct real roots <= x (roots at x included).
+    int RootsUpTo(const Dyadic& x) const;
+
+private:
+    int SignChangesAt(const Dyadic& x) const;
+    int SignChangesAtMinusInfinity() const;
+    std::vector<DyadicPolynomial> chain_;
+};
 
 // True when F and G (G != 0) certainly share no factor of positive degree:
 // their images modulo a prime that keeps both degrees are coprime. False

@@ -73,6 +73,18 @@ void SetRoots(std::vector<std::pair<Root, bool>> roots, Integral& out) {
     }
 }
 
+// Sets the roots and the verdict; true when the integral diverges.
+bool Decide(std::vector<std::pair<Root, bool>> roots, Integral& out) {
+    SetRoots(std::move(roots), out);
+    if (!out.poles.empty()) {
+        out.verdict = Verdict::Diverges;
+        return true;
+    }
+    out.verdict = Verdict::Value;
+    out.digits = Integral::kValueDigits;
+    return false;
+}
+
 // A binary fraction within a relative 2^-80 of the decimal (nonzero).
 Dyadic NearestDyadic(const Decimal& d) {
     const long power = static_cast<long>(d.exponent) - static_cast<long>(d.digits.size());
@@ -88,15 +100,27 @@ Dyadic NearestDyadic(const Decimal& d) {
 // Marks which real roots of the square-free G (degree 2 or 3) lie in [lo, hi],
 // from binary points enclosing each numeric root with a sign change of G.
 // False when the enclosures cannot be made (roots closer than they are wide).
+// The number of distinct real roots of a square-free G of degree 2 or 3.
+int RealRootCount(const DyadicPolynomial& G) {
+    const int positive = Discriminant(G).Sign() > 0;
+    return G.Degree() == 3 ? (positive ? 3 : 1) : (positive ? 2 : 0);
+}
+
 bool PlaceRoots(const DyadicPolynomial& G, const std::vector<Root>& roots, const Dyadic& lo, const Dyadic& hi,
                 std::vector<bool>& inside) {
-    const Dyadic discriminant = Discriminant(G);
-    const int expected = G.Degree() == 3 ? (discriminant.Sign() > 0 ? 3 : 1) : (discriminant.Sign() > 0 ? 2 : 0);
+    const int expected = RealRootCount(G);
     std::vector<std::array<Dyadic, 2>> boxes;
     std::vector<int> signAtLeft;
     for (const Root& root : roots) {
         if (!root.IsReal()) continue;
-        if (root.real.IsZero()) return false;
+        if (root.real.IsZero()) {
+            // A root at 0 is exact when G(0) = 0: a box of width 0, placed by comparison alone.
+            if (!G[0].IsZero()) return false;
+            if (!boxes.empty() && !(boxes.back()[1] < Dyadic(0))) return false;
+            boxes.push_back({Dyadic(0), Dyadic(0)});
+            signAtLeft.push_back(0);
+            continue;
+        }
         const Dyadic x = NearestDyadic(root.real);
         const Dyadic half = Dyadic(1, x.Log2() - 50);
         const Dyadic l = x - half, r = x + half;
@@ -114,6 +138,7 @@ bool PlaceRoots(const DyadicPolynomial& G, const std::vector<Root>& roots, const
         auto side = [&](const Dyadic& e) {
             if (e < l) return 1;
             if (r < e) return -1;
+            if (signAtLeft[i] == 0) return 0;  // the exact root 0, and e = 0
             const int s = G(e).Sign();
             if (s == 0) return 0;
             return s == signAtLeft[i] ? 1 : -1;  // G keeps its sign at l up to the root
@@ -213,17 +238,29 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
     } else if (n >= 2) {
         const std::vector<Root> numeric = NumericRoots(G);
         std::vector<bool> inside;
-        if (!PlaceRoots(G, numeric, lo, hi, inside)) return false;
-        std::size_t k = 0;
-        for (const Root& root : numeric) roots.push_back({root, root.IsReal() && !point && inside[k++]});
+        if (PlaceRoots(G, numeric, lo, hi, inside)) {
+            std::size_t k = 0;
+            for (const Root& root : numeric) roots.push_back({root, root.IsReal() && !point && inside[k++]});
+        } else {
+            // Roots too close to enclose, or not found well enough: Sturm's
+            // count places them; the k-th real root in increasing order lies
+            // inside when below <= k < below + count.
+            const auto real = std::count_if(numeric.begin(), numeric.end(), [](const Root& r) { return r.IsReal(); });
+            if (real != RealRootCount(G)) return false;
+            int below = 0, count = 0;
+            if (!point) {
+                const DyadicSturm sturm(G);
+                below = sturm.RootsUpTo(lo) - (G(lo).IsZero() ? 1 : 0);
+                count = sturm.RootsUpTo(hi) - below;
+            }
+            int k = 0;
+            for (const Root& root : numeric) {
+                roots.push_back({root, root.IsReal() && k >= below && k < below + count});
+                if (root.IsReal()) ++k;
+            }
+        }
     }
-    SetRoots(roots, out);
-    if (!out.poles.empty()) {
-        out.verdict = Verdict::Diverges;
-        return true;
-    }
-    out.verdict = Verdict::Value;
-    out.digits = Integral::kValueDigits;
+    if (Decide(std::move(roots), out)) return true;
     if (point || OddAboutMiddle(F, G, lo, hi)) {
         out.exact = true;
         return true;
@@ -235,6 +272,87 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
     if (n >= 1 && R.Degree() >= 0) AddProperFraction(G, R, scale, lo, hi, plan);
     SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), b < a, out);
     return true;
+}
+
+Dyadic Abs(const Dyadic& x) { return x.Sign() < 0 ? -x : x; }
+
+Ratio operator+(const Ratio& x, const Ratio& y) {
+    return Ratio{x.numerator * y.denominator + y.numerator * x.denominator, x.denominator * y.denominator};
+}
+
+Dyadic Power(const Dyadic& x, int n) {
+    Dyadic p(1);
+    for (int i = 0; i < n; ++i) p = p * x;
+    return p;
+}
+
+// The integral of x^j over [lo, hi], j != -1, 0 outside [lo, hi] when j < 0.
+Ratio MonomialIntegral(int j, const Dyadic& lo, const Dyadic& hi) {
+    if (j >= 0) return Ratio{Power(hi, j + 1) - Power(lo, j + 1), Dyadic(j + 1)};
+    const int m = -(j + 1);  // (hi^-m - lo^-m) / -m
+    return Ratio{Power(hi, m) - Power(lo, m), Dyadic(m) * Power(lo, m) * Power(hi, m)};
+}
+
+// G = x^k H with k >= 2, H(0) != 0 and F(0) != 0: a repeated root at 0,
+// the only repeated root that binary inputs of every size make often, whose
+// partial fractions need no rational algebra:
+// H = h constant: F / G = sum F_i x^(i - k) / h;
+// H = h1 x + h0 (k = 2): F / G = P + A / x + B / x^2 + C / H with
+// P = F3 / h1, B = F(0) / h0, A = (F1 h0 - F0 h1) / h0^2 and
+// C = F(-h0 / h1) h1^2 / h0^2 = (F0 h1^3 - F1 h0 h1^2 + F2 h0^2 h1 - F3 h0^3) / (h0^2 h1).
+void SolveRepeatedZero(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dyadic& a, const Dyadic& b,
+                       Integral& out) {
+    int k = 0;
+    while (G[k].IsZero()) ++k;
+    const int n = G.Degree();
+    const bool point = a == b;
+    const Dyadic lo = a < b ? a : b, hi = a < b ? b : a;
+    const bool zeroInside = !point && lo.Sign() <= 0 && hi.Sign() >= 0;
+    std::vector<std::pair<Root, bool>> roots{{ExactRoot(Decimal{}, k), zeroInside}};
+    const Dyadic &h0 = G[k], &h1 = G[3];
+    if (n > k) {
+        const bool inside = !point && (h1 * lo + h0).Sign() * (h1 * hi + h0).Sign() <= 0;
+        roots.push_back({ExactRoot(ToDecimal(Ratio{-h0, h1}, Integral::kRootDigits), 1), inside});
+    }
+    if (Decide(std::move(roots), out)) return;
+    if (point || OddAboutMiddle(F, G, lo, hi)) {
+        out.exact = true;
+        return;
+    }
+    Plan plan;
+    if (n == k) {
+        for (int i = 0; i <= 3; ++i) {
+            if (F[i].IsZero()) continue;
+            if (i == k - 1) {
+                plan.logs.push_back({Ratio{F[i], h0}, Ratio{hi, lo}});
+            } else {
+                const Ratio r = MonomialIntegral(i - k, lo, hi);
+                plan.rational = plan.rational + Ratio{F[i] * r.numerator, h0 * r.denominator};
+            }
+        }
+    } else {
+        const Ratio P{F[3], h1}, B{F[0], h0};
+        const Ratio A{F[1] * h0 - F[0] * h1, h0 * h0};
+        const Ratio C{F[0] * Power(h1, 3) - F[1] * h0 * h1 * h1 + F[2] * h0 * h0 * h1 - F[3] * Power(h0, 3),
+                      h0 * h0 * h1};
+        plan.rational = Ratio{P.numerator * (hi - lo), P.denominator};
+        const Ratio r = MonomialIntegral(-2, lo, hi);
+        plan.rational = plan.rational + Ratio{B.numerator * r.numerator, B.denominator * r.denominator};
+        if (!A.numerator.IsZero()) plan.logs.push_back({A, Ratio{hi, lo}});
+        if (!C.numerator.IsZero()) {
+            // (C / h1) ln(1 + w), w = h1 (hi - lo) / H(lo). A root far from
+            // [lo, hi] makes w tiny and C large, and the term cancels with
+            // P (hi - lo): its linear part C (hi - lo) / H(lo) is then added exactly.
+            const Dyadic Hlo = h1 * lo + h0, Hhi = h1 * hi + h0;
+            LogPart log{Ratio{C.numerator, C.denominator * h1}, Ratio{Hhi, Hlo}};
+            if (Abs(Hhi - Hlo) * Dyadic(2) < Abs(Hlo)) {
+                log.lessLinear = true;
+                plan.rational = plan.rational + Ratio{C.numerator * (hi - lo), C.denominator * Hlo};
+            }
+            plan.logs.push_back(log);
+        }
+    }
+    SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), b < a, out);
 }
 
 // G = linear factors (x - root)^multiplicity times `rest`: monic, of degree
@@ -320,9 +438,11 @@ void AddPartialFractions(const Polynomial& R, const Polynomial& G, const Factori
 // Any F and G, in rational algebra: the common factors cancelled, the
 // repeated roots found, the roots counted by Sturm's sequence.
 void SolveRational(const DyadicPolynomial& dyadicF, const DyadicPolynomial& dyadicG, const Dyadic& a,
-                   const Dyadic& b, Integral& out) {
+                   const Dyadic& b, bool coprime, Integral& out) {
     const Polynomial F = dyadicF.ToPolynomial(), G = dyadicG.ToPolynomial();
-    const Polynomial common = Polynomial::Gcd(F, G);
+    // Euclid on rationals costs as much as the coefficients' exponents are
+    // apart: skipped when a prime has already shown F and G coprime.
+    const Polynomial common = coprime ? Polynomial::Constant(1) : Polynomial::Gcd(F, G);
     Polynomial F1, G1, remainder;
     Polynomial::Divide(F, common, F1, remainder);
     Polynomial::Divide(G, common, G1, remainder);
@@ -351,13 +471,7 @@ void SolveRational(const DyadicPolynomial& dyadicF, const DyadicPolynomial& dyad
             if (root.IsReal()) ++k;
         }
     }
-    SetRoots(roots, out);
-    if (!out.poles.empty()) {
-        out.verdict = Verdict::Diverges;
-        return;
-    }
-    out.verdict = Verdict::Value;
-    out.digits = Integral::kValueDigits;
+    if (Decide(std::move(roots), out)) return;
     // F1 / G1 = (f1 Lg) / (g1 Lf) with integer coefficients.
     const auto [f1, Lf] = ClearDenominators(F1);
     const auto [g1, Lg] = ClearDenominators(G1);
@@ -382,10 +496,10 @@ Integral Solve(const Problem& problem) {
     for (const Binary80* v : {&problem.a, &problem.b, &problem.c, &problem.d, &problem.e, &problem.f, &problem.p,
                               &problem.q, &problem.r, &problem.t})
         if (!IsFinite(*v)) return out;
-    const DyadicPolynomial F({Dyadic::From(problem.f), Dyadic::From(problem.e), Dyadic::From(problem.d),
-                              Dyadic::From(problem.c)});
-    const DyadicPolynomial G({Dyadic::From(problem.t), Dyadic::From(problem.r), Dyadic::From(problem.q),
-                              Dyadic::From(problem.p)});
+    DyadicPolynomial F({Dyadic::From(problem.f), Dyadic::From(problem.e), Dyadic::From(problem.d),
+                        Dyadic::From(problem.c)});
+    DyadicPolynomial G({Dyadic::From(problem.t), Dyadic::From(problem.r), Dyadic::From(problem.q),
+                        Dyadic::From(problem.p)});
     if (G.Degree() < 0) return out;  // undefined
     const Dyadic a = Dyadic::From(problem.a), b = Dyadic::From(problem.b);
     if (F.Degree() < 0) {
@@ -395,10 +509,20 @@ Integral Solve(const Problem& problem) {
         out.exact = true;
         return out;
     }
-    const bool common = CoprimeModuloPrime(F, G) && (G.Degree() <= 1 || !Discriminant(G).IsZero());
+    // A factor x common to F and G cancels by shifting the coefficients down.
+    while (F[0].IsZero() && G[0].IsZero()) {
+        for (int i = 0; i < 3; ++i) F[i] = F[i + 1], G[i] = G[i + 1];
+        F[3] = G[3] = Dyadic(0);
+    }
+    if (G[0].IsZero() && G[1].IsZero()) {
+        SolveRepeatedZero(F, G, a, b, out);
+        return out;
+    }
+    const bool coprime = CoprimeModuloPrime(F, G);
+    const bool common = coprime && (G.Degree() <= 1 || !Discriminant(G).IsZero());
     if (common && SolveCommon(F, G, a, b, out)) return out;
     out = Integral{};
-    SolveRational(F, G, a, b, out);
+    SolveRational(F, G, a, b, coprime, out);
     return out;
 }
 

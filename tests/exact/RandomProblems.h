@@ -74,8 +74,9 @@ enum class Kind {
     ClosePair,       // two real roots 1e-10 to 1e-8 relative apart, or a narrow complex pair
     NearCancel,      // an integrand nearly odd about the middle of [a, b]
     Divergent,       // one or more roots inside [a, b]
+    WideExponents,   // roots at 0 (simple or repeated) and up to 2^+-4000, F's coefficients as far apart
 };
-constexpr int kKinds = 9;
+constexpr int kKinds = 10;
 
 struct Planted {
     exact::Problem problem;
@@ -89,6 +90,7 @@ public:
     explicit Generator(std::uint64_t seed) : random_(seed) {}
 
     Planted Make(Kind kind) {
+        if (kind == Kind::WideExponents) return MakeWide();
         Planted out;
         out.kind = kind;
         // Coefficient scales from 1e-30 to 1e30, roots from 1e-8 to 1e8.
@@ -161,6 +163,8 @@ public:
             }
             case Kind::NearCancel:
                 pairs.push_back({0, rootScale * random_.Between(0.2, 2)});
+                break;
+            case Kind::WideExponents:  // made by MakeWide
                 break;
         }
         std::sort(real.begin(), real.end());
@@ -271,6 +275,80 @@ public:
     }
 
 private:
+    // 2^e times a random number in [1, 2), with a random sign, in MPFR.
+    void SetPower(MpfrNumber& x, int e) {
+        mpfr_set_d(x.x, random_.Sign() * random_.Between(1, 2), MPFR_RNDN);
+        mpfr_mul_2si(x.x, x.x, e, MPFR_RNDN);
+    }
+
+    // G = s x^k (x - far) (x - near)^(2 - k) or s x^k (x - far)^(3 - k)...:
+    // a root 0 of multiplicity k = 1 to 3 beside roots of magnitude 2^+-(500
+    // to 4000) or of magnitude 1, so that G's coefficients span most of the
+    // extended range; F's coefficients are as far apart. The interval lies at
+    // magnitude 1, away from every root, or holds 0 (only when the roots
+    // beside 0 are far, so that 0 is the one pole inside).
+    Planted MakeWide() {
+        Planted out;
+        out.kind = Kind::WideExponents;
+        const int k = 1 + random_.Below(3);
+        std::vector<MpfrNumber> g(1, MpfrNumber(600));
+        SetPower(g[0], static_cast<int>(random_.Between(-4000, 4000)));
+        std::vector<double> moderate;  // roots of magnitude about 1
+        std::string shape = "x^" + std::to_string(k);
+        for (int i = 0; i < k; ++i) MultiplyLinear(g, 0.0);
+        for (int i = k; i < 3; ++i) {
+            const int choice = random_.Below(3);
+            if (choice == 2) {
+                const double r = random_.Sign() * random_.Between(0.1, 4);
+                moderate.push_back(r);
+                MultiplyLinear(g, r);
+                shape += ", a root near 1";
+                continue;
+            }
+            MpfrNumber r(600);
+            SetPower(r, (choice == 0 ? 1 : -1) * static_cast<int>(random_.Between(500, 4000)));
+            MultiplyLinear(g, r);
+            shape += choice == 0 ? ", a huge root" : ", a tiny root";
+        }
+        double a, b;
+        const bool across = moderate.empty() && shape.find("tiny") == std::string::npos && random_.Below(4) == 0;
+        if (across) {
+            a = -random_.Between(0.1, 4);
+            b = random_.Between(0.1, 4);
+            out.polesInside = 1;
+        } else {
+            // A gap between the moderate roots, on the side of 0 where one of them lies or either.
+            std::vector<double> edges = moderate;
+            edges.push_back(0);
+            PickGap(edges, 1, a, b);
+            if (std::min(a, b) <= 0 && std::max(a, b) >= 0) {
+                // Not across 0: the part of [a, b] on one side of it.
+                const double keep = std::abs(a) > std::abs(b) ? a : b;
+                a = keep, b = keep / 2;
+            }
+        }
+        if (random_.Below(5) == 0) std::swap(a, b);
+        // Across 0, F stays near F(0) close to 0, so that the integrand grows as x^-k there.
+        const int spread = across ? 8 : 4000;
+        std::vector<MpfrNumber> f(4, MpfrNumber(600));
+        for (auto& c : f) {
+            if (random_.Below(4) == 0) {
+                mpfr_set_zero(c.x, 1);
+            } else {
+                SetPower(c, static_cast<int>(random_.Between(-spread, spread)));
+            }
+        }
+        mpfr_set_d(f[3].x, random_.Sign() * random_.Between(0.5, 2), MPFR_RNDN);  // F(0) != 0: 0 stays a pole
+        std::array<exact::Binary80, 4> fb{}, gb{};
+        for (std::size_t i = 0; i < 4; ++i) fb[i] = ToBinary(f[i].x), gb[i] = ToBinary(g[i].x);
+        out.problem = {ToBinary(a), ToBinary(b), fb[0], fb[1], fb[2], fb[3], gb[0], gb[1], gb[2], gb[3]};
+        char text[200];
+        std::snprintf(text, sizeof text, "kind %d, %s, a %.17g, b %.17g", static_cast<int>(out.kind), shape.c_str(),
+                      a, b);
+        out.description = text;
+        return out;
+    }
+
     // An interval inside a gap between the real roots (or beside them), with a
     // margin of 2% of the gap from each.
     void PickGap(std::vector<double> edges, double scale, double& a, double& b) {
@@ -301,11 +379,17 @@ private:
 
     // poly (highest power first) times (x - r), in MPFR at 600 bits.
     static void MultiplyLinear(std::vector<MpfrNumber>& poly, double r) {
+        MpfrNumber root(600);
+        mpfr_set_d(root.x, r, MPFR_RNDN);
+        MultiplyLinear(poly, root);
+    }
+
+    static void MultiplyLinear(std::vector<MpfrNumber>& poly, const MpfrNumber& r) {
         poly.emplace_back(600);
         mpfr_set_zero(poly.back().x, 1);
         MpfrNumber term(600);
         for (std::size_t i = poly.size() - 1; i > 0; --i) {
-            mpfr_mul_d(term.x, poly[i - 1].x, r, MPFR_RNDN);
+            mpfr_mul(term.x, poly[i - 1].x, r.x, MPFR_RNDN);
             mpfr_sub(poly[i].x, poly[i].x, term.x, MPFR_RNDN);
         }
     }

@@ -46,6 +46,7 @@ TEST(ExactVerdict, PolesInTheClosedInterval) {
         // Roots of a quadratic and of a cubic exactly at a limit.
         {"1/(x^2-2x) on [1,2]: at b", {"0", "0", "0", "1", "0", "1", "-2", "0", "1", "2"}, "2", 1},
         {"1/(x^3-x) on [1,3]: at a", {"0", "0", "0", "1", "1", "0", "-1", "0", "1", "3"}, "1", 1},
+        {"1/(x^3+2x^2-3x) on [-0.5,0]: 0 at b", {"0", "0", "0", "1", "1", "2", "-3", "0", "-0.5", "0"}, "0", 1},
     };
     for (const Row& row : rows) {
         const Integral integral = Solve(test::Make(row.texts));
@@ -80,6 +81,25 @@ TEST(ExactVerdict, EveryPoleInsideIsListed) {
     ASSERT_EQ(cubic.poles.size(), 2u);
     EXPECT_NEAR(cubic.roots[cubic.poles[0]].realApprox, 0.3472963553338607, 1e-15);
     EXPECT_NEAR(cubic.roots[cubic.poles[1]].realApprox, 1.5320888862379561, 1e-15);
+    // (x - 1)(x - 1 - 2^-60)(x - 3) = x^3 - (5 + 2^-60) x^2 + (7 + 2^-58) x - (3 + 3 2^-60),
+    // each coefficient exact in 64 bits: roots closer than a numeric enclosure tells apart.
+    const exact::Binary80 one{false, 16383, 0x8000000000000000}, twoValue{false, 16384, 0x8000000000000000};
+    const exact::Binary80 q{true, 16385, 0xA000000000000002}, r{false, 16385, 0xE000000000000008},
+        t{true, 16384, 0xC00000000000000C};
+    const exact::Binary80 above61{false, 16383, 0x8000000000000004}, above62{false, 16383, 0x8000000000000002};
+    const exact::Binary80 zero{};
+    // On [1 + 2^-61, 2]: 1 + 2^-60 alone.
+    const Integral close = Solve(exact::Problem{above61, twoValue, zero, zero, zero, one, one, q, r, t});
+    ASSERT_EQ(close.verdict, Verdict::Diverges);
+    ASSERT_EQ(close.poles.size(), 1u);
+    MpfrNumber expected(400);
+    mpfr_set_ui_2exp(expected.x, 1, -60, MPFR_RNDN);
+    mpfr_add_ui(expected.x, expected.x, 1, MPFR_RNDN);
+    EXPECT_GE(test::AgreedDigits(close.roots[close.poles[0]].real, expected.x), 19);  // 20 digits, rounded
+    // On [1 + 2^-62, 1 + 2^-61], between 1 and 1 + 2^-60: none.
+    const Integral between = Solve(exact::Problem{above62, above61, zero, zero, zero, one, one, q, r, t});
+    EXPECT_EQ(between.verdict, Verdict::Value);
+    EXPECT_EQ(between.roots.size(), 3u);
 }
 
 TEST(ExactVerdict, CancelledFactorsAndZeroIntegrands) {
