@@ -104,7 +104,7 @@ Result SetVersion(CommandLine& line, std::string_view) {
 
 using G = OptionGroup;
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"c", 0, "C", G::Fields, "", SetField<Field::C>},
     {"d", 0, "D", G::Fields, "", SetField<Field::D>},
     {"e", 0, "E", G::Fields, "", SetField<Field::E>},
@@ -195,7 +195,7 @@ std::string HelpText(std::string_view help, int defaultJobs) {
 // getopt_long reports an option by its index in kOptions plus this.
 constexpr int kFirstIndex = 256;
 
-std::string LongName(const OptionSpec& option) { return "--" + std::string(option.name); }
+std::string LongName(const OptionEntry& option) { return "--" + std::string(option.name); }
 
 // Checks that concern several options; run once every option has been read.
 Result CheckCombination(const CommandLine& line) {
@@ -216,7 +216,7 @@ std::string Unrecognised(std::string_view arg) {
     name = name.substr(0, name.find('='));
     if (name.empty()) return "unknown option '" + std::string(arg) + "'";
     std::vector<std::string> candidates;
-    for (const OptionSpec& option : kOptions)
+    for (const OptionEntry& option : kOptions)
         if (option.name.substr(0, name.size()) == name) candidates.push_back(LongName(option));
     if (candidates.size() < 2) return "unknown option '--" + std::string(name) + "'";
     std::string message = "option '--" + std::string(name) + "' is ambiguous: it could be ";
@@ -227,15 +227,15 @@ std::string Unrecognised(std::string_view arg) {
 
 }  // namespace
 
-std::span<const OptionSpec> Options() { return kOptions; }
+std::span<const OptionEntry> Options() { return kOptions; }
 
 Result ParseCommandLine(int argc, char** argv, CommandLine& line) {
     std::string shortOptions = "-:";  // operands in order; no messages of getopt's own
     std::vector<::option> longOptions;
     for (std::size_t i = 0; i < std::size(kOptions); ++i) {
-        const OptionSpec& spec = kOptions[i];
-        if (spec.shortName != 0) shortOptions += spec.shortName;
-        longOptions.push_back({spec.name.data(), spec.value.empty() ? no_argument : required_argument, nullptr,
+        const OptionEntry& entry = kOptions[i];
+        if (entry.shortName != 0) shortOptions += entry.shortName;
+        longOptions.push_back({entry.name.data(), entry.value.empty() ? no_argument : required_argument, nullptr,
                                kFirstIndex + static_cast<int>(i)});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -246,33 +246,33 @@ Result ParseCommandLine(int argc, char** argv, CommandLine& line) {
         const int code = ::getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
         if (code == -1) break;
         if (code == 1) return "unexpected argument '" + std::string(optarg) + "'";
-        const OptionSpec* spec = nullptr;
+        const OptionEntry* entry = nullptr;
         const int reported = code == '?' || code == ':' ? optopt : code;
         if (reported >= kFirstIndex) {
-            spec = &kOptions[reported - kFirstIndex];
+            entry = &kOptions[reported - kFirstIndex];
         } else {
-            for (const OptionSpec& candidate : kOptions)
-                if (reported != 0 && candidate.shortName == reported) spec = &candidate;
+            for (const OptionEntry& candidate : kOptions)
+                if (reported != 0 && candidate.shortName == reported) entry = &candidate;
         }
-        if (spec == nullptr) {
+        if (entry == nullptr) {
             if (reported != 0) return "unknown option '-" + std::string(1, static_cast<char>(reported)) + "'";
             return Unrecognised(argv[optind - 1]);
         }
         if (code == '?' || code == ':') {
-            if (!spec->value.empty()) return "option '" + LongName(*spec) + "' needs a value";
+            if (!entry->value.empty()) return "option '" + LongName(*entry) + "' needs a value";
             const std::string_view arg = argv[optind - 1];
-            return "option '" + LongName(*spec) + "' takes no value, but was given '" +
+            return "option '" + LongName(*entry) + "' takes no value, but was given '" +
                    std::string(arg.substr(arg.find('=') + 1)) + "'";
         }
         std::string_view value;
-        if (!spec->value.empty()) {
+        if (!entry->value.empty()) {
             value = optarg;
             // A value of its own argument that begins with "--" is the next
             // option: the value was left out ("--f --r 1").
             if (optarg == argv[optind - 1] && value.substr(0, 2) == "--")
-                return "option '" + LongName(*spec) + "' needs a value, not '" + std::string(value) + "'";
+                return "option '" + LongName(*entry) + "' needs a value, not '" + std::string(value) + "'";
         }
-        if (Result error = spec->apply(line, value)) return error;
+        if (Result error = entry->apply(line, value)) return error;
         if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
             return std::nullopt;
     }
@@ -296,7 +296,7 @@ std::string UsageText(int defaultJobs) {
     constexpr std::size_t kColumn = 19;  // where the descriptions begin
     std::string names;
     std::optional<OptionGroup> group;
-    for (const OptionSpec& option : kOptions) {
+    for (const OptionEntry& option : kOptions) {
         if (option.group != group) {
             group = option.group;
             text.append("\n").append(kHeadings[static_cast<int>(option.group)]).append(":\n");

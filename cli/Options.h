@@ -36,7 +36,7 @@ struct CommandLine {
 // Where an option's paragraph stands in the usage text.
 enum class OptionGroup { Fields, Batch, Output, Information };
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;  // the long name, after "--"; a string literal (getopt reads it as a C string)
     char shortName;         // after "-", or 0 for none
     std::string_view value;  // the value's name in the usage ("EPS"); empty for an option without a value
@@ -51,7 +51,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order of the usage text.
-std::span<const OptionSpec> Options();
+std::span<const OptionEntry> Options();
 
 // Reads argv[1 .. argc-1] into `line`. An option's value follows it as the next
 // argument or after "=" ("--eps 1e-14", "--eps=1e-14"); "--" ends the options;

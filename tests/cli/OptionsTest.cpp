@@ -32,7 +32,7 @@ std::string ReadSource(const std::string& relative) {
 // What the table says: every long name with its value's name, every short name.
 Listed TableOptions() {
     Listed options;
-    for (const cli::OptionSpec& option : cli::Options()) {
+    for (const cli::OptionEntry& option : cli::Options()) {
         options["--" + std::string(option.name)] = std::string(option.value);
         if (option.shortName != 0) options[std::string("-") + option.shortName] = std::string(option.value);
     }
