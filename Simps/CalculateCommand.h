@@ -15,6 +15,10 @@ namespace simps {
 
 enum class Field { Eps, A, B, C, D, E, F, P, Q, R, T, Result };
 
+// Every field, in the order of the enumeration.
+inline constexpr Field kFields[] = {Field::Eps, Field::A, Field::B, Field::C, Field::D, Field::E,
+                                    Field::F,   Field::P, Field::Q, Field::R, Field::T, Field::Result};
+
 // The name of the window's control that holds `field` ("Edit4" for eps), as
 // the layout description names it; every face finds its fields by it.
 std::string_view ControlNameOf(Field field);

@@ -63,14 +63,17 @@ std::string ExactSummary(const exact::Integral& integral) {
     return "The integrand is undefined: G is identically 0.";
 }
 
-std::string SimpsonErrorText(const CalculationInputs& inputs, const exact::Integral& integral, Extended value) {
+std::function<std::string(Extended)> SimpsonErrors(const CalculationInputs& inputs,
+                                                   const exact::Integral& integral) {
     if (integral.verdict != exact::Verdict::Value) return {};
-    exact::Calculation calculation;  // only S counts here
-    calculation.shown = integral.value;
-    calculation.result = Fields(value);
-    calculation.simpson = Fields(value);
-    calculation.eps = Fields(inputs.eps);
-    return Text(exact::TrueError(ExactProblem(inputs), integral, calculation).simpsonError);
+    return [problem = ExactProblem(inputs), integral, eps = Fields(inputs.eps)](Extended value) {
+        exact::Calculation calculation;  // only S counts here
+        calculation.shown = integral.value;
+        calculation.result = Fields(value);
+        calculation.simpson = Fields(value);
+        calculation.eps = eps;
+        return Text(exact::TrueError(problem, integral, calculation).simpsonError);
+    };
 }
 
 TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,

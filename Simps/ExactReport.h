@@ -5,6 +5,7 @@
 // reason it exceeds eps. Numbers are laid out like the result (general
 // format, the decimal separator in force).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,12 @@ struct TrueErrorText {
 TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
                                 const CalculationOutcome& outcome);
 
-// S - I for a Simpson value S of the inputs, in the general format with the
-// digits that the integral's own leave right ("0" when too small to tell);
-// empty unless the integral has a value.
-std::string SimpsonErrorText(const CalculationInputs& inputs, const exact::Integral& integral, Extended value);
+// S - I for each Simpson value S of the inputs, in the general format with
+// the digits that the integral's own leave right ("0" when too small to
+// tell): the table of refinements' column of true errors. Empty (no column)
+// unless the integral has a value.
+std::function<std::string(Extended value)> SimpsonErrors(const CalculationInputs& inputs,
+                                                         const exact::Integral& integral);
 
 // The lines to show beside a result: the exact summary, "True error: ..."
 // (with "(more than eps)"), and "Why: " and the reason.

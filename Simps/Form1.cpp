@@ -26,9 +26,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr Field kFields[] = {Field::Eps, Field::A, Field::B, Field::C, Field::D,     Field::E,
-                             Field::F,   Field::P, Field::Q, Field::R, Field::T, Field::Result};
-
 // The edit field that holds `field` (building the form found every one).
 TEdit* EditOf(const TForm1& form, Field field) {
     const std::string_view name = ControlNameOf(field);

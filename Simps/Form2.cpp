@@ -27,7 +27,7 @@ namespace simps {
 
 void TCalculationTrace::Begin() {
     record_.Clear();
-    inputs_.reset();
+    trueError_ = {};
     poles_.clear();
     state_ = State::Running;
     result_.clear();
@@ -36,16 +36,8 @@ void TCalculationTrace::Begin() {
 }
 
 void TCalculationTrace::Solved(const CalculationInputs& inputs, const exact::Integral& integral) {
-    inputs_ = inputs;
-    integral_ = integral;
+    trueError_ = SimpsonErrors(inputs, integral);
     poles_ = plot::PolesOf(integral);
-}
-
-plot::TrueError TCalculationTrace::TrueError() const {
-    if (!inputs_ || integral_.verdict != exact::Verdict::Value) return {};
-    return [inputs = *inputs_, integral = integral_](Extended value) {
-        return SimpsonErrorText(inputs, integral, value);
-    };
 }
 
 void TCalculationTrace::Started(const CalculationState& state, Extended eps) {

@@ -13,8 +13,7 @@ namespace simps::cli {
 
 void RefinementShown::KnowExactly(const CalculationInputs& inputs, const exact::Integral& integral) {
     integral_ = integral;
-    if (integral.verdict != exact::Verdict::Value) return;
-    trueError_ = [inputs, integral](Extended value) { return SimpsonErrorText(inputs, integral, value); };
+    trueError_ = SimpsonErrors(inputs, integral);
 }
 
 void RefinementShown::Started(const CalculationState& state, Extended eps) {

@@ -79,9 +79,6 @@ EM_JS(int, SimpsProgressJs, (int n), {
 namespace simps::web {
 namespace {
 
-constexpr Field kFields[] = {Field::Eps, Field::A, Field::B, Field::C, Field::D, Field::E,
-                             Field::F,   Field::P, Field::Q, Field::R, Field::T, Field::Result};
-
 // The page's fields as the command sees them: texts handed in before the
 // command runs, each write passed on to the page as it happens.
 class PageFields : public CalculatorFields {
@@ -104,7 +101,7 @@ private:
         bool full = false;
     };
     static std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
-    std::array<Entry, 12> entries_;
+    std::array<Entry, std::size(kFields)> entries_;
 };
 
 PageFields g_fields;
@@ -140,8 +137,7 @@ public:
     void InputsRead(const CalculationInputs& inputs, const exact::Integral& integral) {
         problem_ = inputs;
         poles_ = plot::PolesOf(integral);
-        if (integral.verdict == exact::Verdict::Value)
-            trueError_ = [inputs, integral](Extended value) { return SimpsonErrorText(inputs, integral, value); };
+        trueError_ = SimpsonErrors(inputs, integral);
     }
 
     void Started(const CalculationState& state, Extended eps) override {
