@@ -108,18 +108,6 @@ DyadicPolynomial PositiveRemainder(DyadicPolynomial u, const DyadicPolynomial& v
     return u;
 }
 
-template <class SignOf>
-int SignChanges(const std::vector<DyadicPolynomial>& chain, SignOf sign) {
-    int changes = 0, last = 0;
-    for (const DyadicPolynomial& p : chain) {
-        const int s = sign(p);
-        if (s == 0) continue;
-        if (last != 0 && s != last) ++changes;
-        last = s;
-    }
-    return changes;
-}
-
 }  // namespace
 
 DyadicSturm::DyadicSturm(const DyadicPolynomial& squareFree) {

@@ -162,31 +162,26 @@ SturmSequence::SturmSequence(const Polynomial& squareFree) {
 
 namespace {
 
-// The sign changes along the chain, zeros skipped; `sign` gives each member's sign.
+// The sign changes along the chain; `sign` gives each nonzero member's sign.
 template <class SignOf>
-int SignChanges(const std::vector<Polynomial>& chain, SignOf sign) {
-    int changes = 0, last = 0;
-    for (const Polynomial& p : chain) {
-        const int s = p.IsZero() ? 0 : sign(p);
-        if (s == 0) continue;
-        if (last != 0 && s != last) ++changes;
-        last = s;
-    }
-    return changes;
+int NonzeroSignChanges(const std::vector<Polynomial>& chain, SignOf sign) {
+    return SignChanges(chain, [&sign](const Polynomial& p) { return p.IsZero() ? 0 : sign(p); });
 }
 
 }  // namespace
 
 int SturmSequence::SignChangesAt(const Rational& x) const {
-    return SignChanges(chain_, [&x](const Polynomial& p) { return Sign(p(x)); });
+    return NonzeroSignChanges(chain_, [&x](const Polynomial& p) { return Sign(p(x)); });
 }
 
 int SturmSequence::SignChangesAtMinusInfinity() const {
-    return SignChanges(chain_, [](const Polynomial& p) { return Sign(p.Leading()) * (p.Degree() % 2 == 0 ? 1 : -1); });
+    return NonzeroSignChanges(chain_, [](const Polynomial& p) {
+        return Sign(p.Leading()) * (p.Degree() % 2 == 0 ? 1 : -1);
+    });
 }
 
 int SturmSequence::SignChangesAtPlusInfinity() const {
-    return SignChanges(chain_, [](const Polynomial& p) { return Sign(p.Leading()); });
+    return NonzeroSignChanges(chain_, [](const Polynomial& p) { return Sign(p.Leading()); });
 }
 
 int SturmSequence::RootsUpTo(const Rational& x) const { return SignChangesAtMinusInfinity() - SignChangesAt(x); }

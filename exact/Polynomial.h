@@ -68,6 +68,20 @@ private:
     std::vector<Rational> coefficients_;
 };
 
+// The sign changes along a Sturm chain of polynomials, members of sign 0
+// skipped; `sign` gives each member's sign.
+template <class Chain, class SignOf>
+int SignChanges(const Chain& chain, SignOf sign) {
+    int changes = 0, last = 0;
+    for (const auto& p : chain) {
+        const int s = sign(p);
+        if (s == 0) continue;
+        if (last != 0 && s != last) ++changes;
+        last = s;
+    }
+    return changes;
+}
+
 // Sturm's count for a square-free polynomial: the number of its distinct real
 // roots that are <= x (roots at x included).
 class SturmSequence {
