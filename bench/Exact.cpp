@@ -19,10 +19,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/CpuModel.h"
 #include "engine/Simpson.h"
 #include "exact/Exact.h"
 #include "numeric/Fpu.h"
@@ -240,13 +240,6 @@ void BM_ExactWideSet(benchmark::State& state) {
                                                           benchmark::Counter::kInvert);
 }
 
-std::string CpuModel() {
-    std::ifstream in("/proc/cpuinfo");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    return "unknown";
-}
-
 // 1/x over [1, 2] with eps 1e-2: the counts 4 and 8.
 double ShortCalculationMicroseconds() {
     simps::CalculationState s;
@@ -303,7 +296,7 @@ void Summary(double firstCall) {
     const double shortCalculation = ShortCalculationMicroseconds();
     const double median = v[v.size() / 2].us, p90 = v[v.size() * 9 / 10].us;
     const Timed& worst = every.back();
-    std::printf("\nexact::Solve, processor time, best of 5 runs each; CPU: %s\n", CpuModel().c_str());
+    std::printf("\nexact::Solve, processor time, best of 5 runs each; CPU: %s\n", simps::bench::CpuModel().c_str());
     std::printf("  varied set (%zu problems): median %.0f us, 90th percentile %.0f us, worst %.0f us (%s)\n", v.size(),
                 median, p90, v.back().us, v.back().name.c_str());
     const std::size_t over = static_cast<std::size_t>(

@@ -19,12 +19,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Simps/ExactReport.h"
+#include "bench/CpuModel.h"
 #include "engine/Simpson.h"
 #include "numeric/Fpu.h"
 #include "plot/Picture.h"
@@ -42,13 +42,6 @@ double ProcessSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-std::string CpuModel() {
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    for (std::string line; std::getline(cpuinfo, line);)
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    return "unknown";
 }
 
 struct Case {
@@ -182,7 +175,7 @@ BENCHMARK(BM_TableOnALongCalculation)->Iterations(5)->Unit(benchmark::kSecond)->
 
 int main(int argc, char** argv) {
     simps::ResetFpu();
-    benchmark::AddCustomContext("cpu model", CpuModel());
+    benchmark::AddCustomContext("cpu model", simps::bench::CpuModel());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
