@@ -7,11 +7,14 @@
 // construction: logarithms of ratios near 1 go through log1p with an exactly
 // known argument; the two roots nearest each other are integrated together as
 // one quadratic factor (arc tangent, or artanh of a small argument); the
-// distance of a root from a limit comes from Newton's method on G shifted to
-// that limit; an interval far from every root takes the Laurent series of the
-// integrand instead of partial fractions, whose terms would cancel there.
-// Cancellation between the terms remains possible; it is caught by evaluating
-// at two precisions and raising both until they agree.
+// distance of a root from a nearby limit comes from Newton's method on G
+// shifted to that limit; an interval far from every root takes the Laurent
+// series of the integrand instead of partial fractions, whose terms would
+// cancel there. Cancellation between the terms remains possible; it is
+// caught by evaluating at two precisions and raising both until they agree.
+// Where that fails at the first two, G's roots far from the interval are
+// split from the near ones, so that each part is a series without
+// cancellation (see SplitPart), before higher precisions are tried.
 
 #include "exact/ClosedForm.h"
 
@@ -376,10 +379,17 @@ Evaluation<T> Quadratic(const PartData& d) {
     return sum;
 }
 
-// root - limit for a simple real root, from Newton's method on G(limit + z).
+// root - limit for a simple real root. Where the two are close, the
+// difference loses the digits they share: Newton's method on G(limit + z)
+// finds it instead. Where it is at least half the larger of them, the
+// difference is as accurate as they are, and Newton's method on the shifted
+// polynomial would not be: a limit far beyond the roots makes G(limit + z)
+// nearly (z + limit)^n, whose rounded coefficients hide the roots.
 template <class T>
 T Offset(const DyadicPolynomial& atLimit, const T& root, const Dyadic& limit) {
-    return Newton<T>(Coefficients<T>(atLimit), root - ToFloat<T>(limit));
+    const T end = ToFloat<T>(limit), difference = root - end;
+    if (2 * abs(difference) >= std::max(abs(root), abs(end))) return difference;
+    return Newton<T>(Coefficients<T>(atLimit), difference);
 }
 
 template <class T>
@@ -415,26 +425,115 @@ Evaluation<T> Cubic(const PartData& d) {
     return sum;
 }
 
-// The integral of the Taylor series of F(m + u) / G(m + u) from -h to h:
-// sum over even k of 2 c_k h^(k+1) / (k + 1), c from the power series division.
+// Polynomials of small degree in floating point, coefficient of x^i at [i].
+template <class T>
+using Poly = std::vector<T>;
+
+template <class T>
+Poly<T> Times(const Poly<T>& p, const Poly<T>& q) {
+    Poly<T> out(p.size() + q.size() - 1, T(0));
+    for (std::size_t i = 0; i < p.size(); ++i)
+        for (std::size_t j = 0; j < q.size(); ++j) out[i + j] += p[i] * q[j];
+    return out;
+}
+
+// p = quotient * d + remainder, d monic, deg remainder < deg d.
+template <class T>
+void DivideMonic(const Poly<T>& p, const Poly<T>& d, Poly<T>& quotient, Poly<T>& remainder) {
+    const std::size_t n = d.size() - 1;
+    remainder = p;
+    if (remainder.size() < n) remainder.resize(n, T(0));
+    quotient.assign(remainder.size() > n ? remainder.size() - n : 1, T(0));
+    for (std::size_t k = remainder.size(); k-- > n;) {
+        const T lead = remainder[k];
+        quotient[k - n] = lead;
+        for (std::size_t i = 0; i <= n; ++i) remainder[k - n + i] -= lead * d[i];
+    }
+    remainder.resize(n);
+}
+
+// p(c + v) as a polynomial in v.
+template <class T>
+Poly<T> ShiftedBy(Poly<T> p, const T& c) {
+    for (std::size_t i = 0; i + 1 < p.size(); ++i)
+        for (std::size_t j = p.size() - 1; j-- > i;) p[j] += c * p[j + 1];
+    return p;
+}
+
+template <class T>
+Poly<T> Derivative(const Poly<T>& p) {
+    Poly<T> out;
+    for (std::size_t k = 1; k < p.size(); ++k) out.push_back(p[k] * static_cast<int>(k));
+    return out;
+}
+
+template <class T>
+using Complex = std::array<T, 2>;  // real part, imaginary part
+
+template <class T>
+Complex<T> Times(const Complex<T>& z, const Complex<T>& w) {
+    return {z[0] * w[0] - z[1] * w[1], z[0] * w[1] + z[1] * w[0]};
+}
+
+template <class T>
+Complex<T> Quotient(const Complex<T>& z, const Complex<T>& w) {
+    const T norm = w[0] * w[0] + w[1] * w[1];
+    return Times<T>(z, {w[0] / norm, -w[1] / norm});
+}
+
+// p(z) by Horner's rule.
+template <class T>
+Complex<T> ValueAt(const Poly<T>& p, const Complex<T>& z) {
+    Complex<T> v{T(0), T(0)};
+    for (std::size_t k = p.size(); k-- > 0;) {
+        v = Times<T>(v, z);
+        v[0] += p[k];
+    }
+    return v;
+}
+
+// Adds the integral over [lo, hi] of c / (x - root), for a real root, or of
+// c / (x - root) + conj(c) / (x - conj(root)), for a complex one, given the
+// offsets ua = lo - Re(root) and ub = hi - Re(root).
+template <class T>
+void AddSimpleRoot(Evaluation<T>& sum, const Complex<T>& c, const T& imaginary, const T& ua, const T& ub,
+                   const T& width) {
+    if (imaginary == 0) {
+        sum.Add(c[0] * LogOf<T>(ub / ua, width / ua));
+        return;
+    }
+    // 2 Re(c (ln|hi - root| - ln|lo - root| + i (arg(hi - root) - arg(lo - root)))).
+    const T v = imaginary;
+    const T logRatio = Log1p<T>(width * (ua + ub) / (ua * ua + v * v)) / 2;
+    const T angle = atan2(v * width, ua * ub + v * v);
+    sum.Add(2 * c[0] * logRatio);
+    sum.Add(-2 * c[1] * angle);
+}
+
+// Adds the integral from -h to h of the power series of p(u) / q(u),
+// q(0) != 0, to `terms` terms: over even k, 2 c_k h^(k+1) / (k + 1).
+template <class T>
+void AddSeriesIntegral(Evaluation<T>& sum, const Poly<T>& p, const Poly<T>& q, const T& h, std::size_t terms) {
+    std::vector<T> c;
+    T power = 2 * h;  // 2 h^(k+1)
+    for (std::size_t k = 0; k < terms; ++k) {
+        T value = k < p.size() ? p[k] : T(0);
+        for (std::size_t j = 1; j < q.size() && j <= k; ++j) value -= q[j] * c[k - j];
+        c.push_back(value / q[0]);
+        if (k % 2 == 0) {
+            sum.Add(c[k] * power / static_cast<int>(k + 1));
+            power *= h * h;
+        }
+    }
+}
+
+// The integral of the Taylor series of F(m + u) / G(m + u) from -h to h.
 template <class T>
 Evaluation<T> Taylor(const TaylorPart& t) {
     const std::array<T, 4> f = Coefficients<T>(t.F), g = Coefficients<T>(t.G);
     const int terms = static_cast<int>((std::numeric_limits<T>::digits + 24) / t.bitsPerTerm) + 4;
-    const T h = ToFloat<T>(t.h), h2 = h * h, inverse = 1 / g[0];
-    std::array<T, 4> recent{};  // c_(k-1), c_(k-2), c_(k-3)
     Evaluation<T> sum;
-    T power = 2 * h;  // 2 h^(k+1)
-    for (int k = 0; k < terms; ++k) {
-        T c = k <= 3 ? f[static_cast<std::size_t>(k)] : T(0);
-        for (int j = 1; j <= 3 && j <= k; ++j) c -= g[static_cast<std::size_t>(j)] * recent[static_cast<std::size_t>(j - 1)];
-        c *= inverse;
-        recent = {c, recent[0], recent[1], recent[2]};
-        if (k % 2 == 0) {
-            sum.Add(c * power / (k + 1));
-            power *= h2;
-        }
-    }
+    AddSeriesIntegral<T>(sum, {f.begin(), f.end()}, {g.begin(), g.end()}, ToFloat<T>(t.h), static_cast<std::size_t>(terms));
     return sum;
 }
 
@@ -451,36 +550,214 @@ Evaluation<T> PartialFractionsInX(const PartData& d) {
     const Evaluation<T> found = RootsAt<T>(part.G, d.cubic);
     const std::array<T, 4> g = Coefficients<T>(part.G), r = Coefficients<T>(part.R);
     const T s = ToFloat<T>(part.s), lo = ToFloat<T>(part.lo), hi = ToFloat<T>(part.hi);
-    // (x + iy)(u + iv)
-    auto times = [](const std::array<T, 2>& z, const std::array<T, 2>& w) {
-        return std::array<T, 2>{z[0] * w[0] - z[1] * w[1], z[0] * w[1] + z[1] * w[0]};
-    };
-    // p(z) and p'(z), Horner in complex.
-    auto at = [&](const std::array<T, 4>& p, const std::array<T, 2>& z, bool derivative) {
-        std::array<T, 2> v{T(0), T(0)};
-        for (int k = 3; k >= (derivative ? 1 : 0); --k) {
-            v = times(v, z);
-            v[0] += derivative ? p[static_cast<std::size_t>(k)] * k : p[static_cast<std::size_t>(k)];
-        }
-        return v;
-    };
+    const Poly<T> top(r.begin(), r.end()), slope = Derivative<T>(Times<T>({g.begin(), g.end()}, {s}));
     Evaluation<T> sum;
-    for (const auto& rho : found.roots) {
-        const std::array<T, 2> top = at(r, rho, false), slope = at(g, rho, true);
-        const T norm = s * (slope[0] * slope[0] + slope[1] * slope[1]);
-        const std::array<T, 2> c = times(top, {slope[0] / norm, -slope[1] / norm});
-        const T ua = lo - rho[0], ub = hi - rho[0];
-        if (rho[1] == 0) {
-            sum.Add(c[0] * LogOf<T>(ub / ua, (hi - lo) / ua));
+    for (const auto& rho : found.roots)
+        AddSimpleRoot<T>(sum, Quotient<T>(ValueAt<T>(top, rho), ValueAt<T>(slope, rho)), rho[1], lo - rho[0],
+                         hi - rho[0], hi - lo);
+    return sum;
+}
+
+// U with g U = b modulo m (m monic of degree n >= 1, g prime to m, deg U
+// and deg b below n): the linear system of the columns (g x^j) mod m, by
+// Gaussian elimination with partial pivoting.
+template <class T>
+Poly<T> SolveModulo(const Poly<T>& g, const Poly<T>& b, const Poly<T>& m) {
+    const std::size_t n = m.size() - 1;
+    std::vector<Poly<T>> rows(n, Poly<T>(n + 1, T(0)));
+    Poly<T> power{T(1)}, quotient, column;
+    for (std::size_t j = 0; j < n; ++j) {
+        DivideMonic<T>(Times<T>(g, power), m, quotient, column);
+        for (std::size_t i = 0; i < n; ++i) rows[i][j] = column[i];
+        power.insert(power.begin(), T(0));
+    }
+    for (std::size_t i = 0; i < n; ++i) rows[i][n] = i < b.size() ? b[i] : T(0);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t pivot = k;
+        for (std::size_t i = k + 1; i < n; ++i)
+            if (abs(rows[i][k]) > abs(rows[pivot][k])) pivot = i;
+        std::swap(rows[k], rows[pivot]);
+        for (std::size_t i = k + 1; i < n; ++i) {
+            const T ratio = rows[i][k] / rows[k][k];
+            for (std::size_t j = k; j <= n; ++j) rows[i][j] -= ratio * rows[k][j];
+        }
+    }
+    Poly<T> u(n, T(0));
+    for (std::size_t k = n; k-- > 0;) {
+        T value = rows[k][n];
+        for (std::size_t j = k + 1; j < n; ++j) value -= rows[k][j] * u[j];
+        u[k] = value / rows[k][k];
+    }
+    return u;
+}
+
+// The integral of v^-p from va to vb (same sign, p >= 2), through the
+// reciprocals: (ub^q - ua^q) / -q with q = p - 1 and ub - ua = -width / (va vb)
+// known without cancellation; S_q = sum of ub^i ua^(q-1-i) carried along.
+template <class T>
+struct InversePowers {
+    T ua, ub, difference, S = 1, ubPower = 1;
+    int q = 1;
+    InversePowers(const T& va, const T& vb, const T& width) : ua(1 / va), ub(1 / vb), difference(-width / (va * vb)) {}
+    T Next() {  // the integral of v^-(q + 1), then q advances
+        const T value = difference * S / -q;
+        ubPower *= ub;
+        S = ua * S + ubPower;
+        ++q;
+        return value;
+    }
+};
+
+struct SplitData {
+    const SplitPart* part = nullptr;
+    std::optional<CubicData> cubic;  // of part->rest, when a cubic
+    DyadicPolynomial atLo, atHi;     // G(lo + z), G(hi + z)
+};
+
+SplitData PrepareSplit(const SplitPart& part) {
+    SplitData d;
+    d.part = &part;
+    if (part.rest.Degree() == 3) {
+        Dyadic P, Q, discriminant;
+        Depress(part.rest, P, Q, discriminant);
+        d.cubic = Prepare(P, Q, discriminant);
+    }
+    d.atLo = part.G.Shifted(part.lo);
+    d.atHi = part.G.Shifted(part.hi);
+    return d;
+}
+
+template <class T>
+Evaluation<T> Split(const SplitData& d) {
+    const SplitPart& part = *d.part;
+    const T lo = ToFloat<T>(part.lo), hi = ToFloat<T>(part.hi), width = ToFloat<T>(part.hi - part.lo);
+    const T middle = ToFloat<T>(Scale(part.lo + part.hi, -1)), h = width / 2;
+    const int bits = std::numeric_limits<T>::digits;
+    struct SplitRoot {
+        T re, im;
+        int multiplicity;
+        const Ratio* exact;
+    };
+    std::vector<SplitRoot> roots;
+    for (const auto& [root, multiplicity] : part.exactRoots)
+        roots.push_back({ToFloat<T>(root), T(0), multiplicity, &root});
+    if (part.rest.Degree() >= 2)
+        for (const auto& z : RootsAt<T>(part.rest, d.cubic).roots) roots.push_back({z[0], z[1], 1, nullptr});
+
+    // G / g = near * far, both monic.
+    auto factor = [](const SplitRoot& r, const T& shift) {
+        const T re = r.re - shift;
+        if (r.im != 0) return Poly<T>{re * re + r.im * r.im, -2 * re, T(1)};
+        Poly<T> p{T(1)};
+        for (int i = 0; i < r.multiplicity; ++i) p = Times<T>(p, {-re, T(1)});
+        return p;
+    };
+    Poly<T> near{T(1)}, far{T(1)};
+    std::vector<SplitRoot> nearRoots;
+    T nearestFar = -1;
+    for (const SplitRoot& r : roots) {
+        const T distance = sqrt((r.re - middle) * (r.re - middle) + r.im * r.im);
+        if (distance >= 8 * h) {
+            far = Times<T>(far, factor(r, T(0)));
+            if (nearestFar < 0 || distance < nearestFar) nearestFar = distance;
+        } else {
+            near = Times<T>(near, factor(r, T(0)));
+            nearRoots.push_back(r);
+        }
+    }
+    const std::size_t dn = near.size() - 1, df = far.size() - 1;
+    const T g = ToFloat<T>(part.G[part.G.Degree()]);
+    Poly<T> f;
+    for (int i = 0; i <= std::max(part.F.Degree(), 0); ++i) f.push_back(ToFloat<T>(part.F[i]));
+
+    // F / G = X / far + U / near: F = A near + B, g far U = B modulo near,
+    // X = (A - K) / g with K the quotient of g far U by near.
+    Poly<T> A, B, U(std::max<std::size_t>(dn, 1), T(0)), K, ignored;
+    DivideMonic<T>(f, near, A, B);
+    const Poly<T> gFar = Times<T>(far, {g});
+    if (dn > 0) {
+        U = SolveModulo<T>(gFar, B, near);
+        DivideMonic<T>(Times<T>(gFar, U), near, K, ignored);
+    }
+    Poly<T> X = A;
+    if (X.size() < K.size()) X.resize(K.size(), T(0));
+    for (std::size_t i = 0; i < K.size(); ++i) X[i] -= K[i];
+    for (T& x : X) x /= g;
+
+    Evaluation<T> sum;
+    // The far part: the Taylor series of X / far about the middle, its odd terms integrating to 0.
+    {
+        const Poly<T> x = ShiftedBy<T>(X, middle), q = ShiftedBy<T>(far, middle);
+        std::size_t terms = x.size();
+        if (df > 0) {
+            const long perTerm = static_cast<long>(floor(log2(nearestFar / h)));  // at least 3
+            terms += static_cast<std::size_t>((bits + 24) / perTerm + 4);
+        }
+        AddSeriesIntegral<T>(sum, x, q, h, terms);
+    }
+    if (dn == 0) return sum;
+
+    // The near part. Its roots all seen from afar: the Laurent series about their centre.
+    T centre = 0, radius = 0;
+    for (const SplitRoot& r : nearRoots) centre += r.re * (r.im != 0 ? 2 : r.multiplicity);
+    centre /= static_cast<int>(dn);
+    for (const SplitRoot& r : nearRoots) radius = std::max(radius, T(sqrt((r.re - centre) * (r.re - centre) + r.im * r.im)));
+    const T distance = centre < lo ? lo - centre : centre > hi ? centre - hi : T(0);
+    if (distance > 4 * radius) {
+        Poly<T> around{T(1)};
+        for (const SplitRoot& r : nearRoots) around = Times<T>(around, factor(r, centre));
+        const Poly<T> u = ShiftedBy<T>(U, centre);
+        std::size_t terms = dn;
+        if (radius != 0) terms += static_cast<std::size_t>((bits + 24) / std::max(1L, static_cast<long>(floor(log2(distance / radius)))) + 4);
+        const T va = lo - centre, vb = hi - centre;
+        InversePowers<T> powers(va, vb, width);
+        std::vector<T> e(terms + 1, T(0));  // e[p]: the coefficient of v^-p
+        for (std::size_t p = 1; p <= terms; ++p) {
+            T value = p <= dn ? u[dn - p] : T(0);
+            for (std::size_t l = 1; l <= dn && l < p; ++l) value -= around[dn - l] * e[p - l];
+            e[p] = value;
+            sum.Add(p == 1 ? value * LogOf<T>(vb / va, width / va) : value * powers.Next());
+        }
+        return sum;
+    }
+    // Else partial fractions over the near roots, each root's distances from
+    // the limits found without cancellation.
+    const Poly<T> slope = Derivative<T>(near);
+    for (const SplitRoot& r : nearRoots) {
+        if (r.im != 0) {
+            const Complex<T> root{r.re, r.im};
+            AddSimpleRoot<T>(sum, Quotient<T>(ValueAt<T>(U, root), ValueAt<T>(slope, root)), r.im, lo - r.re,
+                             hi - r.re, width);
             continue;
         }
-        // 2 Re(c (ln|hi - rho| - ln|lo - rho| + i (arg(hi - rho) - arg(lo - rho)))).
-        const T v = rho[1];
-        const T ma = ua * ua + v * v;
-        const T logRatio = Log1p<T>((hi - lo) * (ua + ub) / ma) / 2;  // ln(|hi - rho| / |lo - rho|)
-        const T angle = atan2(v * (hi - lo), ua * ub + v * v);        // arg(hi - rho) - arg(lo - rho)
-        sum.Add(2 * c[0] * logRatio);
-        sum.Add(-2 * c[1] * angle);
+        T oa, ob;  // lo - root, hi - root
+        if (r.exact) {
+            oa = ToFloat<T>(Ratio{part.lo * r.exact->denominator - r.exact->numerator, r.exact->denominator});
+            ob = ToFloat<T>(Ratio{part.hi * r.exact->denominator - r.exact->numerator, r.exact->denominator});
+        } else {
+            oa = -Offset<T>(d.atLo, r.re, part.lo);
+            ob = -Offset<T>(d.atHi, r.re, part.hi);
+        }
+        // U / V about the root, V = near / (x - root)^multiplicity: t_i for (x - root)^(i - multiplicity).
+        Poly<T> V = near, rest;
+        for (int i = 0; i < r.multiplicity; ++i) {
+            DivideMonic<T>(V, {-r.re, T(1)}, rest, ignored);
+            V = rest;
+        }
+        const Poly<T> us = ShiftedBy<T>(U, r.re), vs = ShiftedBy<T>(V, r.re);
+        std::vector<T> t;
+        InversePowers<T> powers(oa, ob, width);
+        for (int i = 0; i < r.multiplicity; ++i) {
+            T value = static_cast<std::size_t>(i) < us.size() ? us[static_cast<std::size_t>(i)] : T(0);
+            for (int l = 1; l <= i && static_cast<std::size_t>(l) < vs.size(); ++l)
+                value -= vs[static_cast<std::size_t>(l)] * t[static_cast<std::size_t>(i - l)];
+            t.push_back(value / vs[0]);
+        }
+        // Orders 1, 2, ...: the logarithm, then the inverse powers.
+        for (int order = 1; order <= r.multiplicity; ++order) {
+            const T& coefficient = t[static_cast<std::size_t>(r.multiplicity - order)];
+            sum.Add(order == 1 ? coefficient * LogOf<T>(ob / oa, width / oa) : coefficient * powers.Next());
+        }
     }
     return sum;
 }
@@ -774,7 +1051,8 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
     plan.parts.push_back(part);
 }
 
-void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, Decimal& value, int& digits) {
+void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<SplitPart>& split,
+                  Decimal& value, int& digits) {
     std::vector<PartData> parts;
     for (const DepressedPart& part : plan.parts) parts.push_back(PrepareData(part));
     const auto evaluate = [&]<class T>() { return EvaluateAt<T>(plan, parts); };
@@ -782,14 +1060,22 @@ void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, Dec
     // digits is decided by digits that the precisions agree on.
     const double wanted = Integral::kValueDigits + 2;
     const int shown = Integral::kValueDigits + 5;
-    Answer answer = Climb(evaluate, wanted, shown, 0, taylor.has_value());
+    // Where another form is at hand, the plan's higher precisions are tried last.
+    const bool others = taylor || split;
+    Answer answer = Climb(evaluate, wanted, shown, 0, others);
     if (answer.agreed < wanted && taylor) {
         const auto series = [&]<class T>() { return Taylor<T>(*taylor); };
         answer = Climb(series, wanted, shown, 0);
-        if (answer.agreed < wanted) {
-            const Answer higher = Climb(evaluate, wanted, shown, 0);
-            if (higher.agreed > answer.agreed) answer = higher;
-        }
+    }
+    if (answer.agreed < wanted && split) {
+        const SplitData data = PrepareSplit(*split);
+        const auto parts = [&]<class T>() { return Split<T>(data); };
+        const Answer other = Climb(parts, wanted, shown, 0);
+        if (other.agreed > answer.agreed) answer = other;
+    }
+    if (answer.agreed < wanted && others) {
+        const Answer higher = Climb(evaluate, wanted, shown, 0);
+        if (higher.agreed > answer.agreed) answer = higher;
     }
     value = answer.value;
     digits = static_cast<int>(std::min<double>(Integral::kValueDigits, std::floor(answer.agreed) - 2));

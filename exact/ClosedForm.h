@@ -47,6 +47,22 @@ struct TaylorPart {
     long bitsPerTerm = 0;
 };
 
+// The integral of F(x) / G(x) over [lo, hi] with G's roots split by their
+// distance from the interval: the far ones (eight half-widths from its
+// middle or more) and the polynomial part make one smooth function, taken by
+// its Taylor series about the middle; the near ones' partial fractions are
+// taken by their Laurent series about the near roots' centre where [lo, hi]
+// lies far from them all, else as logarithms and powers. Neither the
+// polynomial part against a far root's logarithm nor the logarithms of a
+// tight cluster of roots seen from afar then cancel.
+struct SplitPart {
+    DyadicPolynomial F, G;  // no common factor; G of degree 1 to 3 without a root in [lo, hi]
+    Dyadic lo, hi;
+    std::vector<std::pair<Ratio, int>> exactRoots;  // roots of G known exactly, with their multiplicities
+    // G's other roots: those of this square-free factor of degree 0, 2 or 3.
+    DyadicPolynomial rest = DyadicPolynomial({Dyadic(1), Dyadic(0), Dyadic(0), Dyadic(0)});
+};
+
 // The integral as the sum of an exact rational, logarithms, and depressed parts.
 struct Plan {
     Ratio rational{Dyadic(0), Dyadic(1)};
@@ -66,8 +82,9 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
 // The value of the plan to Integral::kValueDigits significant digits where
 // the two highest precisions tried agree that far; `digits` tells how far they
 // agree. When the plan's terms cancel too much at the first precisions, the
-// Taylor series, if given, is tried before higher precisions.
-void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, Decimal& value, int& digits);
+// Taylor series and the split, where given, are tried before higher precisions.
+void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<SplitPart>& split,
+                  Decimal& value, int& digits);
 
 // The roots of a square-free G of degree 2 or 3, each of multiplicity 1:
 // real ones in increasing order, then one of each complex pair, to

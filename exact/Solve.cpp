@@ -213,14 +213,15 @@ std::optional<TaylorPart> TaylorAboutMiddle(const DyadicPolynomial& F, const Dya
     return TaylorPart{F.Shifted(middle), G.Shifted(middle), h, bits};
 }
 
-void SetValue(const Plan& plan, const std::optional<TaylorPart>& taylor, bool negate, Integral& out) {
+void SetValue(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<SplitPart>& split,
+              bool negate, Integral& out) {
     if (plan.IsRational()) {
         bool exact = false;
         out.value = ToDecimal(plan.rational, Integral::kValueDigits + 5, &exact);
         out.exact = exact;
         out.digits = Integral::kValueDigits;
     } else {
-        EvaluatePlan(plan, taylor, out.value, out.digits);
+        EvaluatePlan(plan, taylor, split, out.value, out.digits);
     }
     if (negate && !out.value.IsZero()) out.value.negative = !out.value.negative;
 }
@@ -270,7 +271,16 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
     Dyadic scale;
     plan.rational = PolynomialPart(F, G, lo, hi, R, scale);
     if (n >= 1 && R.Degree() >= 0) AddProperFraction(G, R, scale, lo, hi, plan);
-    SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), b < a, out);
+    std::optional<SplitPart> split;
+    if (n >= 1) {
+        split = SplitPart{F, G, lo, hi, {}};
+        if (n == 1) {
+            split->exactRoots.push_back({Ratio{-G[0], G[1]}, 1});
+        } else {
+            split->rest = G;
+        }
+    }
+    SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), split, b < a, out);
     return true;
 }
 
@@ -352,7 +362,9 @@ void SolveRepeatedZero(const DyadicPolynomial& F, const DyadicPolynomial& G, con
             plan.logs.push_back(log);
         }
     }
-    SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), b < a, out);
+    SplitPart split{F, G, lo, hi, {{Ratio{Dyadic(0), Dyadic(1)}, k}}};
+    if (n > k) split.exactRoots.push_back({Ratio{-h0, h1}, 1});
+    SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), split, b < a, out);
 }
 
 // G = linear factors (x - root)^multiplicity times `rest`: monic, of degree
@@ -486,7 +498,7 @@ void SolveRational(const DyadicPolynomial& dyadicF, const DyadicPolynomial& dyad
     if (!R.IsZero()) AddPartialFractions(R, G1, factors, lo, hi, rational, plan);
     plan.rational = ToRatio(rational);
     SetValue(plan, TaylorAboutMiddle(f1.Times(FromRationalInteger(Lg)), g1.Times(FromRationalInteger(Lf)), out.roots, lo, hi),
-             b < a, out);
+             std::nullopt, b < a, out);
 }
 
 }  // namespace

@@ -88,33 +88,30 @@ TEST_P(ExactDifferential, AgreesWithQuadrature) {
             continue;
         }
         ASSERT_EQ(integral.verdict, Verdict::Value);
-        // Values of every size at once may leave fewer digits verified; the
-        // digits the module reports must then be right.
-        double wanted = 25;
-        if (kind == Kind::WideExponents) {
-            wanted = std::min(integral.digits, 25) - 1;
-            if (integral.digits < 30) ++fewerDigits;
-            if (wanted <= 0) continue;
-        } else {
-            EXPECT_GE(integral.digits, 30);
-        }
+        EXPECT_GE(integral.digits, 30);
+        if (integral.digits < 30) ++fewerDigits;
         test::GaussLegendre rule(planted.problem);
         MpfrNumber reference(300);
         ASSERT_TRUE(rule.Integrate(planted.problem.a, planted.problem.b, reference.x))
             << "the reference did not converge";
         const double agreed = test::AgreedDigits(integral.value, reference.x);
-        EXPECT_GE(agreed, wanted) << test::Show(integral.value) << ", " << integral.digits << " digits";
+        EXPECT_GE(agreed, 25) << test::Show(integral.value) << ", " << integral.digits << " digits";
         fewest = std::min(fewest, agreed);
     }
     std::printf("kind %d: %d problems, %d divergent, %d with fewer than 30 digits, fewest digits in agreement %.1f\n",
                 GetParam(), SIMPS_EXACT_PROBLEMS_PER_KIND, divergent, fewerDigits, fewest);
 }
 
-// Inputs whose values span the extended range, each once slow or wrong:
-// G with a root at 0 beside one of 1e-3232, a repeated root at 0 beside one
-// of 1e4198, a root of 1e-4578 beside one of 1e3083 (the shift to the
-// depressed cubic swamped the limits), and a limit of 1e47 where the
-// partial fractions cancel.
+// Inputs whose values span the extended range, each once slow, wrong or
+// short of digits: G with a root at 0 beside one of 1e-3232, a repeated root
+// at 0 beside one of 1e4198, a root of 1e-4578 beside one of 1e3083 (the
+// shift to the depressed cubic swamped the limits), a limit of 1e47 where the
+// partial fractions cancel; then four whose terms cancelled beyond every
+// precision tried, so that no digit was verified: a double root at 0 beside
+// one of 7e-431, seen from [0.12, 2.45] (a tight cluster seen from afar);
+// roots at 0, -3.87 and -3.6e1192 (a far root's logarithm against the
+// polynomial part); roots at 0, -5.2e571 and -2.0e829; roots at 0, -2.6e-702
+// and -2.0e897 (a cluster and a far root at once).
 TEST(ExactDifferential, InputsOfEverySize) {
     const test::Texts divergent{"2", "-2.39611788966976966671e+3489", "-168.040861311632144862",
                                 "335.153131242465601503", "-0.570204410714085087254", "-2",
@@ -133,6 +130,18 @@ TEST(ExactDifferential, InputsOfEverySize) {
          "-1.71770780014692301734e-4578", "0", "-1.31932192308248826719e-851"},
         {"0", "7", "0", "21.8232632886692355569", "3", "0", "-0.866357567830260951369", "10",
          "1.24365606354641282474e+47", "0.0162297787576276437327"},
+        {"-2.9031156835900269165e-395", "-3.4333308700974418329e-475", "-2.8970440028185231455e-238",
+         "-0.87829170082094765171", "-1.3022664095221095772e+1194", "9.0489724234668005604e+763", "0", "0",
+         "2.4509039624250288369", "0.12095025298490540144"},
+        {"1.2825253795254069507e-460", "4.2218821807405646453e-680", "-2.5892410307708219944e-18",
+         "-1.0560713772532737131", "1.5631166595365379431e-388", "5.6226684229717017572e+804",
+         "2.1729097308723903947e+805", "0", "-1.5223455029203858402", "-3.645789131609673106"},
+        {"-3.4089094677196254693e-1033", "7.4741531901833326666e+331", "0", "-1.2007120589156181634",
+         "6.3803677378661531675e+827", "1.3032587839698968886e+1657", "6.7923646027436570291e+2228", "0",
+         "-0.1435631832730144275", "-2.9861013493317791756"},
+        {"-1.2102489813586595021e+21", "5.1401373085523531346e-1144", "6.8973735334610803267e-549",
+         "-1.5816378279300651322", "-1.6982577708022618357e+740", "-3.3963020965667264095e+1637",
+         "-8.7078548385343880849e+935", "0", "3.4176983357635646321", "0.68776335269543631412"},
     };
     for (const test::Texts& texts : values) {
         SCOPED_TRACE(std::string("a ") + texts.a + ", b " + texts.b);
