@@ -913,6 +913,15 @@ double Agreement(const Evaluation<Coarse>& coarse, const Evaluation<Fine>& fine)
     return agreed;
 }
 
+// `evaluate` at the first pair of precisions only, for a form that needs no
+// more (the higher ones are then not compiled for it).
+template <class Evaluate>
+Answer FirstPair(const Evaluate& evaluate, int valueDigits, int rootDigits) {
+    const auto e256 = evaluate.template operator()<Float<256>>();
+    const auto e384 = evaluate.template operator()<Float<384>>();
+    return ToAnswer(e384, Agreement(e256, e384), valueDigits, rootDigits);
+}
+
 // Runs `evaluate` at rising pairs of precisions, (256, 384), (384, 768),
 // (768, 1536), until a pair agrees to `wanted` digits in the value and the
 // roots; gives the finer one and the digits the last pair agrees to. With
@@ -1065,12 +1074,14 @@ void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, con
     Answer answer = Climb(evaluate, wanted, shown, 0, others);
     if (answer.agreed < wanted && taylor) {
         const auto series = [&]<class T>() { return Taylor<T>(*taylor); };
-        answer = Climb(series, wanted, shown, 0);
+        answer = FirstPair(series, shown, 0);
     }
     if (answer.agreed < wanted && split) {
         const SplitData data = PrepareSplit(*split);
         const auto parts = [&]<class T>() { return Split<T>(data); };
-        const Answer other = Climb(parts, wanted, shown, 0);
+        // Its terms do not cancel: the first precisions suffice, and the
+        // page's core stays small without the higher ones.
+        const Answer other = FirstPair(parts, shown, 0);
         if (other.agreed > answer.agreed) answer = other;
     }
     if (answer.agreed < wanted && others) {
