@@ -258,12 +258,25 @@ template <class T>
 struct Evaluation {
     T value = 0, magnitude = 0;
     std::vector<std::array<T, 2>> roots;  // real part, imaginary part
+    // From RootsAt: the two roots besides the isolated one pair[3] of a
+    // cubic (or both of a quadratic) as the factor x^2 + pair[0] x + pair[1],
+    // each pair[2] from their midpoint; known where the roots themselves may
+    // not be, as when they are too close for the precision to tell apart.
+    std::array<T, 4> pair{};
 
     void Add(const T& term) {
         value += term;
         magnitude += abs(term);
     }
 };
+
+// An evaluation that gives no number, for a form that does not apply.
+template <class T>
+Evaluation<T> NoNumber() {
+    Evaluation<T> e;
+    e.value = e.magnitude = std::numeric_limits<T>::quiet_NaN();
+    return e;
+}
 
 // The exact data of a depressed part, computed once for every precision.
 struct PartData {
@@ -552,6 +565,18 @@ Evaluation<T> PartialFractionsInX(const PartData& d) {
     const T s = ToFloat<T>(part.s), lo = ToFloat<T>(part.lo), hi = ToFloat<T>(part.hi);
     const Poly<T> top(r.begin(), r.end()), slope = Derivative<T>(Times<T>({g.begin(), g.end()}, {s}));
     Evaluation<T> sum;
+    // Two roots closer to each other than 2^-32 of their distance from the
+    // interval make residues that cancel inside G' at the roots, out of
+    // sight of the terms' magnitudes: this form is then not used at all.
+    const T middle = (lo + hi) / 2;
+    for (std::size_t i = 0; i < found.roots.size(); ++i) {
+        const auto& z = found.roots[i];
+        const T reach = ldexp(abs(z[0] - middle) + abs(z[1]), -32);
+        bool close = z[1] != 0 && 2 * z[1] < reach;  // to its conjugate
+        for (std::size_t j = 0; j < i; ++j)
+            close = close || abs(z[0] - found.roots[j][0]) + abs(z[1] - found.roots[j][1]) < reach;
+        if (close) return NoNumber<T>();
+    }
     for (const auto& rho : found.roots)
         AddSimpleRoot<T>(sum, Quotient<T>(ValueAt<T>(top, rho), ValueAt<T>(slope, rho)), rho[1], lo - rho[0],
                          hi - rho[0], hi - lo);
@@ -633,36 +658,68 @@ Evaluation<T> Split(const SplitData& d) {
     const T lo = ToFloat<T>(part.lo), hi = ToFloat<T>(part.hi), width = ToFloat<T>(part.hi - part.lo);
     const T middle = ToFloat<T>(Scale(part.lo + part.hi, -1)), h = width / 2;
     const int bits = std::numeric_limits<T>::digits;
+    // The roots in factors of G that stay together: an exact root with its
+    // multiplicity, a numeric real root, or two roots close to each other
+    // as one quadratic factor, all within `radius` of `centre`.
     struct SplitRoot {
         T re, im;
         int multiplicity;
         const Ratio* exact;
     };
-    std::vector<SplitRoot> roots;
-    for (const auto& [root, multiplicity] : part.exactRoots)
-        roots.push_back({ToFloat<T>(root), T(0), multiplicity, &root});
-    if (part.rest.Degree() >= 2)
-        for (const auto& z : RootsAt<T>(part.rest, d.cubic).roots) roots.push_back({z[0], z[1], 1, nullptr});
-
-    // G / g = near * far, both monic.
-    auto factor = [](const SplitRoot& r, const T& shift) {
-        const T re = r.re - shift;
-        if (r.im != 0) return Poly<T>{re * re + r.im * r.im, -2 * re, T(1)};
-        Poly<T> p{T(1)};
-        for (int i = 0; i < r.multiplicity; ++i) p = Times<T>(p, {-re, T(1)});
-        return p;
+    struct Unit {
+        Poly<T> factor;  // monic
+        T centre, radius;
+        std::vector<SplitRoot> roots;
     };
+    std::vector<Unit> units;
+    auto single = [&](const SplitRoot& r) {
+        Unit u{{T(1)}, r.re, T(0), {r}};
+        if (r.im != 0) {
+            u.factor = {r.re * r.re + r.im * r.im, -2 * r.re, T(1)};
+            u.radius = r.im;
+        }
+        for (int i = 0; r.im == 0 && i < r.multiplicity; ++i) u.factor = Times<T>(u.factor, {-r.re, T(1)});
+        units.push_back(u);
+    };
+    for (const auto& [root, multiplicity] : part.exactRoots) single({ToFloat<T>(root), T(0), multiplicity, &root});
+    if (part.rest.Degree() >= 2) {
+        const Evaluation<T> found = RootsAt<T>(part.rest, d.cubic);
+        // The pair: the last two roots of a cubic, or one complex root standing for both.
+        const T centre = -found.pair[0] / 2, radius = found.pair[2];
+        const bool cubic = part.rest.Degree() == 3;
+        std::vector<SplitRoot> pair;
+        for (const auto& z : found.roots) pair.push_back({z[0], z[1], 1, nullptr});
+        if (cubic) {
+            const auto isolated = std::find_if(pair.begin(), pair.end(),
+                                               [&](const SplitRoot& r) { return r.im == 0 && r.re == found.pair[3]; });
+            if (isolated == pair.end()) return NoNumber<T>();
+            single(*isolated);
+            pair.erase(isolated);
+        }
+        if (abs(centre - middle) > 16 * radius) {
+            // Close together as seen from the interval: one factor, whose
+            // coefficients hold what the roots, perhaps merged, do not.
+            units.push_back({{found.pair[1], found.pair[0], T(1)}, centre, radius, pair});
+        } else {
+            for (const SplitRoot& r : pair) single(r);
+        }
+    }
+
+    // G / g = near * far, both monic: a factor is far when all of it lies
+    // eight half-widths from the middle or more.
     Poly<T> near{T(1)}, far{T(1)};
     std::vector<SplitRoot> nearRoots;
+    std::vector<const Unit*> nearUnits;
     T nearestFar = -1;
-    for (const SplitRoot& r : roots) {
-        const T distance = sqrt((r.re - middle) * (r.re - middle) + r.im * r.im);
+    for (const Unit& u : units) {
+        const T distance = abs(u.centre - middle) - u.radius;
         if (distance >= 8 * h) {
-            far = Times<T>(far, factor(r, T(0)));
+            far = Times<T>(far, u.factor);
             if (nearestFar < 0 || distance < nearestFar) nearestFar = distance;
         } else {
-            near = Times<T>(near, factor(r, T(0)));
-            nearRoots.push_back(r);
+            near = Times<T>(near, u.factor);
+            nearUnits.push_back(&u);
+            nearRoots.insert(nearRoots.end(), u.roots.begin(), u.roots.end());
         }
     }
     const std::size_t dn = near.size() - 1, df = far.size() - 1;
@@ -699,14 +756,12 @@ Evaluation<T> Split(const SplitData& d) {
 
     // The near part. Its roots all seen from afar: the Laurent series about their centre.
     T centre = 0, radius = 0;
-    for (const SplitRoot& r : nearRoots) centre += r.re * (r.im != 0 ? 2 : r.multiplicity);
+    for (const Unit* u : nearUnits) centre += u->centre * static_cast<int>(u->factor.size() - 1);
     centre /= static_cast<int>(dn);
-    for (const SplitRoot& r : nearRoots) radius = std::max(radius, T(sqrt((r.re - centre) * (r.re - centre) + r.im * r.im)));
+    for (const Unit* u : nearUnits) radius = std::max(radius, T(abs(u->centre - centre) + u->radius));
     const T distance = centre < lo ? lo - centre : centre > hi ? centre - hi : T(0);
     if (distance > 4 * radius) {
-        Poly<T> around{T(1)};
-        for (const SplitRoot& r : nearRoots) around = Times<T>(around, factor(r, centre));
-        const Poly<T> u = ShiftedBy<T>(U, centre);
+        const Poly<T> around = ShiftedBy<T>(near, centre), u = ShiftedBy<T>(U, centre);
         std::size_t terms = dn;
         if (radius != 0) terms += static_cast<std::size_t>((bits + 24) / std::max(1L, static_cast<long>(floor(log2(distance / radius)))) + 4);
         const T va = lo - centre, vb = hi - centre;
@@ -800,6 +855,7 @@ Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>&
     T C;  // the product of the pair of roots in X
     if (n == 2) {
         const T D = ToFloat<T>(Discriminant(G));
+        e.pair = {next / lead, ToFloat<T>(G[0]) / lead, sqrt(abs(D)) / abs(stretch), T(0)};
         if (D < 0) {
             e.roots.push_back({-next / stretch, sqrt(-D) / abs(stretch)});
             return e;
@@ -828,6 +884,7 @@ Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>&
         if ((abs(gamma) + abs(c1)) / abs(x1) < abs(c2) + abs(x1)) beta = (gamma - c1) / x1;
     }
     const T half = sqrt(abs(s.sigma)) / abs(stretch);
+    e.pair = {beta, gamma, half, x1};
     std::vector<std::array<T, 2>> out = {{x1, T(0)}};
     if (s.sigma > 0) {
         e.roots.push_back({-beta / 2, half});
@@ -891,11 +948,23 @@ Answer ToAnswer(const Evaluation<T>& e, double agreed, int valueDigits, int root
     return a;
 }
 
+// Whether an evaluation came out as numbers: two roots that merge at its
+// precision divide by zero, into an infinity or a NaN.
+template <class T>
+bool Finite(const Evaluation<T>& e) {
+    if (!mp::isfinite(e.value) || !mp::isfinite(e.magnitude)) return false;
+    for (const auto& root : e.roots)
+        if (!mp::isfinite(root[0]) || !mp::isfinite(root[1])) return false;
+    return true;
+}
+
 // The digits two evaluations agree to, in the value and in every root; never
 // more than the coarse one can hold after its terms cancelled (two precisions
-// can agree on a value that both lost entirely, such as an exact 0).
+// can agree on a value that both lost entirely, such as an exact 0). None
+// where either is not a number.
 template <class Coarse, class Fine>
 double Agreement(const Evaluation<Coarse>& coarse, const Evaluation<Fine>& fine) {
+    if (!Finite(coarse) || !Finite(fine)) return 0;
     double agreed = AgreedDigits(Fine(coarse.value), fine.value);
     if (coarse.magnitude != 0) {
         if (coarse.value == 0) return 0;
@@ -933,9 +1002,10 @@ Answer Climb(const Evaluate& evaluate, double wanted, int valueDigits, int rootD
     double agreed = Agreement(e256, e384);
     if (agreed >= wanted || firstOnly) return ToAnswer(e384, agreed, valueDigits, rootDigits);
     // The digits the terms' cancellation costs, as far as 384 bits show it: a
-    // precision that cannot make up for them is not tried.
+    // precision that cannot make up for them is not tried. (Where 384 bits
+    // gave no number, higher precisions are tried as they come.)
     double lost = 0;
-    if (e384.magnitude != 0) {
+    if (Finite(e384) && e384.magnitude != 0) {
         if (e384.value == 0) return ToAnswer(e384, agreed, valueDigits, rootDigits);
         lost = static_cast<double>(log10(e384.magnitude / abs(e384.value)));
     }

@@ -497,8 +497,10 @@ void SolveRational(const DyadicPolynomial& dyadicF, const DyadicPolynomial& dyad
     Rational rational = Q.Integral(loValue, hiValue);
     if (!R.IsZero()) AddPartialFractions(R, G1, factors, lo, hi, rational, plan);
     plan.rational = ToRatio(rational);
-    SetValue(plan, TaylorAboutMiddle(f1.Times(FromRationalInteger(Lg)), g1.Times(FromRationalInteger(Lf)), out.roots, lo, hi),
-             std::nullopt, b < a, out);
+    SplitPart split{f1.Times(FromRationalInteger(Lg)), g1.Times(FromRationalInteger(Lf)), lo, hi, {}};
+    for (const auto& [root, multiplicity] : factors.linear) split.exactRoots.push_back({ToRatio(root), multiplicity});
+    if (factors.rest.Degree() >= 2) split.rest = ClearDenominators(factors.rest).first;
+    SetValue(plan, TaylorAboutMiddle(split.F, split.G, out.roots, lo, hi), split, b < a, out);
 }
 
 }  // namespace

@@ -111,7 +111,12 @@ TEST_P(ExactDifferential, AgreesWithQuadrature) {
 // one of 7e-431, seen from [0.12, 2.45] (a tight cluster seen from afar);
 // roots at 0, -3.87 and -3.6e1192 (a far root's logarithm against the
 // polynomial part); roots at 0, -5.2e571 and -2.0e829; roots at 0, -2.6e-702
-// and -2.0e897 (a cluster and a far root at once).
+// and -2.0e897 (a cluster and a far root at once). Last, three whose pair of
+// roots is too close for 256 bits to tell apart, seen from afar: 0 claimed
+// to 40 digits (a division by zero gave NaN); a value right to 18 digits
+// claimed to 40 (the pair's residues lost what cancelled inside G'); no
+// digit at all (the common route gave up, and the rational one had no other
+// form).
 TEST(ExactDifferential, InputsOfEverySize) {
     const test::Texts divergent{"2", "-2.39611788966976966671e+3489", "-168.040861311632144862",
                                 "335.153131242465601503", "-0.570204410714085087254", "-2",
@@ -143,9 +148,7 @@ TEST(ExactDifferential, InputsOfEverySize) {
          "-1.5816378279300651322", "-1.6982577708022618357e+740", "-3.3963020965667264095e+1637",
          "-8.7078548385343880849e+935", "0", "3.4176983357635646321", "0.68776335269543631412"},
     };
-    for (const test::Texts& texts : values) {
-        SCOPED_TRACE(std::string("a ") + texts.a + ", b " + texts.b);
-        const exact::Problem problem = test::Make(texts);
+    auto check = [](const exact::Problem& problem) {
         const exact::Integral integral = exact::Solve(problem);
         ASSERT_EQ(integral.verdict, Verdict::Value);
         EXPECT_GE(integral.digits, 30);
@@ -153,6 +156,31 @@ TEST(ExactDifferential, InputsOfEverySize) {
         MpfrNumber reference(300);
         ASSERT_TRUE(rule.Integrate(problem.a, problem.b, reference.x));
         EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 25) << test::Show(integral.value);
+    };
+    for (const test::Texts& texts : values) {
+        SCOPED_TRACE(std::string("a ") + texts.a + ", b " + texts.b);
+        check(test::Make(texts));
+    }
+    // As read from long decimal texts (a, b, c, d, e, f, p, q, r, t), the
+    // double roots planted near 5.6e14, 3.6e-217 and 3.7e-447 split apart by
+    // the rounding of G's coefficients.
+    const exact::Problem fields[] = {
+        {{0, 0x4000, 0xD3A81E544F745F7C}, {0, 0x4001, 0xC6FA8E080D60C66C}, {1, 0x4000, 0xC000000000000000},
+         {0, 0x4586, 0xC000000000000007}, {1, 0x4584, 0xFFFFFFFFFFFFFFF6}, {1, 0x4584, 0xFFFFFFFFFFFFFFF6},
+         {0, 0x3FFF, 0x8000000000000000}, {1, 0x4584, 0xFFFFFFFFFFFFFFF6}, {0, 0x45B6, 0xFFFFFFFFFFFFFFF6},
+         {1, 0x45E6, 0xFFFFFFFFFFFFFFF6}},
+        {{0, 0x4000, 0xD30E5CF7BF5E70A8}, {0, 0x4001, 0xC0A5A5C09DC611E8}, {1, 0x3FFF, 0x8000000000000000},
+         {0, 0x4041, 0x8000000000000000}, {1, 0x4042, 0xFFFFFFFFFFFFFFFF}, {1, 0x4042, 0x8000000000000000},
+         {0, 0x3FFF, 0x8000000000000000}, {1, 0x4041, 0x8000000000000001}, {1, 0x3D72, 0xFFFFFFFFFFFFFFF8},
+         {1, 0x3AA2, 0xFFFFFFFFFFFFFFFA}},
+        {{0, 0x3FFE, 0xDC66DF007CAD8389}, {0, 0x4000, 0xBC4402FC84790501}, {0, 0x3F50, 0x8000000000000001},
+         {1, 0x3FC6, 0x9000000000000003}, {0, 0x0000, 0x0000000000000000}, {0, 0x0000, 0x0000000000000000},
+         {0, 0x3FFF, 0x8000000000000000}, {1, 0x45BE, 0xFFFFFFFFFFFFFFF7}, {0, 0x3FF4, 0xFFFFFFFFFFFFFFF9},
+         {1, 0x3A28, 0xFFFFFFFFFFFFFFF8}},
+    };
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        SCOPED_TRACE("close pair " + std::to_string(i));
+        check(fields[i]);
     }
 }
 
