@@ -199,7 +199,9 @@ bool CoprimeModuloPrime(const DyadicPolynomial& F, const DyadicPolynomial& G) {
         for (int i = 0; i <= degreeF; ++i) f.push_back(Residue(F[i], p));
         for (int i = 0; i <= degreeG; ++i) g.push_back(Residue(G[i], p));
         if (f.back() == 0 || g.back() == 0) continue;  // a degree drops: this prime says nothing
-        return GcdDegree(f, g, p) == 0;
+        // A factor common modulo p alone (p divides the resultant, as 2^61 - 1
+        // divides a significand of all ones) says nothing either.
+        if (GcdDegree(f, g, p) == 0) return true;
     }
     return false;
 }

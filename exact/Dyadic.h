@@ -96,8 +96,8 @@ private:
 };
 
 // True when F and G (G != 0) certainly share no factor of positive degree:
-// their images modulo a prime that keeps both degrees are coprime. False
-// means that they may share one (then decide exactly).
+// their images modulo one of a few primes that keep both degrees are
+// coprime. False means that they may share one (then decide exactly).
 bool CoprimeModuloPrime(const DyadicPolynomial& F, const DyadicPolynomial& G);
 
 }  // namespace simps::exact

@@ -246,14 +246,17 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
             // Roots too close to enclose, or not found well enough: Sturm's
             // count places them; the k-th real root in increasing order lies
             // inside when below <= k < below + count.
-            const auto real = std::count_if(numeric.begin(), numeric.end(), [](const Root& r) { return r.IsReal(); });
-            if (real != RealRootCount(G)) return false;
             int below = 0, count = 0;
             if (!point) {
                 const DyadicSturm sturm(G);
                 below = sturm.RootsUpTo(lo) - (G(lo).IsZero() ? 1 : 0);
                 count = sturm.RootsUpTo(hi) - below;
             }
+            // Numeric roots that miscount the real ones (a pair too close to
+            // tell real from complex) still show the roots where none lies in
+            // [a, b]; where some does, the rational route finds which.
+            const auto real = std::count_if(numeric.begin(), numeric.end(), [](const Root& r) { return r.IsReal(); });
+            if (real != RealRootCount(G) && count != 0) return false;
             int k = 0;
             for (const Root& root : numeric) {
                 roots.push_back({root, root.IsReal() && k >= below && k < below + count});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exact/Dyadic.h"
 #include "exact/Exact.h"
 #include "exact/ExactSupport.h"
 
@@ -144,6 +145,23 @@ TEST(ExactVerdict, RootsOfTheReducedDenominator) {
     const Integral triple = Solve(test::Make({"0", "0", "0", "1", "1", "-3", "3", "-1", "2", "3"}));
     ASSERT_EQ(triple.roots.size(), 1u);
     EXPECT_EQ(triple.roots[0].multiplicity, 3);
+}
+
+// The quick test that F and G share no factor: a common factor modulo one
+// prime alone must not stop it, as when the prime divides a coefficient
+// (2^61 - 1 divides every significand of 61 ones).
+TEST(ExactVerdict, CoprimeModuloPrimes) {
+    using exact::Dyadic;
+    using exact::DyadicPolynomial;
+    const Dyadic p61 = (Dyadic(1) + Dyadic(1)) * Dyadic(1LL << 60) - Dyadic(1);
+    const DyadicPolynomial x({Dyadic(0), Dyadic(1), Dyadic(0), Dyadic(0)});
+    // x against x - (2^61 - 1) and x^2 + (2^61 - 1)(x + 1): x divides both modulo 2^61 - 1 only.
+    EXPECT_TRUE(exact::CoprimeModuloPrime(x, DyadicPolynomial({-p61, Dyadic(1), Dyadic(0), Dyadic(0)})));
+    EXPECT_TRUE(exact::CoprimeModuloPrime(DyadicPolynomial({p61, p61, Dyadic(1), Dyadic(0)}), x));
+    // Common factors: x, and x - 3 in (x - 3)(x + 1) = x^2 - 2x - 3.
+    EXPECT_FALSE(exact::CoprimeModuloPrime(x, DyadicPolynomial({Dyadic(0), Dyadic(5), Dyadic(1), Dyadic(0)})));
+    EXPECT_FALSE(exact::CoprimeModuloPrime(DyadicPolynomial({Dyadic(-3), Dyadic(1), Dyadic(0), Dyadic(0)}),
+                                           DyadicPolynomial({Dyadic(-3), Dyadic(-2), Dyadic(1), Dyadic(0)})));
 }
 
 }  // namespace
