@@ -258,11 +258,6 @@ template <class T>
 struct Evaluation {
     T value = 0, magnitude = 0;
     std::vector<std::array<T, 2>> roots;  // real part, imaginary part
-    // From RootsAt: the two roots besides the isolated one pair[3] of a
-    // cubic (or both of a quadratic) as the factor x^2 + pair[0] x + pair[1],
-    // each pair[2] from their midpoint; known where the roots themselves may
-    // not be, as when they are too close for the precision to tell apart.
-    std::array<T, 4> pair{};
 
     void Add(const T& term) {
         value += term;
@@ -551,8 +546,13 @@ Evaluation<T> Taylor(const TaylorPart& t) {
 }
 
 
+// The roots of G; with `pair`, also the two roots besides the isolated one
+// pair[3] of a cubic (or both of a quadratic) as the factor x^2 + pair[0] x +
+// pair[1], each pair[2] from their midpoint: known where the roots themselves
+// may not be, as when they are too close for the precision to tell apart.
 template <class T>
-Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>& cubic);
+Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>& cubic,
+                      std::array<T, 4>* pair = nullptr);
 
 // The integral of R(x) / (s G(x)) over [lo, hi] as the sum over G's roots
 // rho of c ln((hi - rho) / (lo - rho)), c = R(rho) / (s G'(rho)); a complex
@@ -683,15 +683,16 @@ Evaluation<T> Split(const SplitData& d) {
     };
     for (const auto& [root, multiplicity] : part.exactRoots) single({ToFloat<T>(root), T(0), multiplicity, &root});
     if (part.rest.Degree() >= 2) {
-        const Evaluation<T> found = RootsAt<T>(part.rest, d.cubic);
+        std::array<T, 4> factor;
+        const Evaluation<T> found = RootsAt<T>(part.rest, d.cubic, &factor);
         // The pair: the last two roots of a cubic, or one complex root standing for both.
-        const T centre = -found.pair[0] / 2, radius = found.pair[2];
+        const T centre = -factor[0] / 2, radius = factor[2];
         const bool cubic = part.rest.Degree() == 3;
         std::vector<SplitRoot> pair;
         for (const auto& z : found.roots) pair.push_back({z[0], z[1], 1, nullptr});
         if (cubic) {
             const auto isolated = std::find_if(pair.begin(), pair.end(),
-                                               [&](const SplitRoot& r) { return r.im == 0 && r.re == found.pair[3]; });
+                                               [&](const SplitRoot& r) { return r.im == 0 && r.re == factor[3]; });
             if (isolated == pair.end()) return NoNumber<T>();
             single(*isolated);
             pair.erase(isolated);
@@ -699,7 +700,7 @@ Evaluation<T> Split(const SplitData& d) {
         if (abs(centre - middle) > 16 * radius) {
             // Close together as seen from the interval: one factor, whose
             // coefficients hold what the roots, perhaps merged, do not.
-            units.push_back({{found.pair[1], found.pair[0], T(1)}, centre, radius, pair});
+            units.push_back({{factor[1], factor[0], T(1)}, centre, radius, pair});
         } else {
             for (const SplitRoot& r : pair) single(r);
         }
@@ -846,7 +847,7 @@ Evaluation<T> EvaluateAt(const Plan& plan, const std::vector<PartData>& parts) {
 
 // The roots of G (degree 2 or 3, square-free) in x, through X = n gn x + g(n-1).
 template <class T>
-Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>& cubic) {
+Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>& cubic, std::array<T, 4>* pair) {
     Evaluation<T> e;
     const int n = G.Degree();
     const T lead = ToFloat<T>(G[n]), next = ToFloat<T>(G[n - 1]);
@@ -855,7 +856,7 @@ Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>&
     T C;  // the product of the pair of roots in X
     if (n == 2) {
         const T D = ToFloat<T>(Discriminant(G));
-        e.pair = {next / lead, ToFloat<T>(G[0]) / lead, sqrt(abs(D)) / abs(stretch), T(0)};
+        if (pair) *pair = {next / lead, ToFloat<T>(G[0]) / lead, sqrt(abs(D)) / abs(stretch), T(0)};
         if (D < 0) {
             e.roots.push_back({-next / stretch, sqrt(-D) / abs(stretch)});
             return e;
@@ -884,7 +885,7 @@ Evaluation<T> RootsAt(const DyadicPolynomial& G, const std::optional<CubicData>&
         if ((abs(gamma) + abs(c1)) / abs(x1) < abs(c2) + abs(x1)) beta = (gamma - c1) / x1;
     }
     const T half = sqrt(abs(s.sigma)) / abs(stretch);
-    e.pair = {beta, gamma, half, x1};
+    if (pair) *pair = {beta, gamma, half, x1};
     std::vector<std::array<T, 2>> out = {{x1, T(0)}};
     if (s.sigma > 0) {
         e.roots.push_back({-beta / 2, half});

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "exact/Dyadic.h"
 #include "exact/Exact.h"
 #include "exact/ExactSupport.h"
@@ -162,6 +165,31 @@ TEST(ExactVerdict, CoprimeModuloPrimes) {
     EXPECT_FALSE(exact::CoprimeModuloPrime(x, DyadicPolynomial({Dyadic(0), Dyadic(5), Dyadic(1), Dyadic(0)})));
     EXPECT_FALSE(exact::CoprimeModuloPrime(DyadicPolynomial({Dyadic(-3), Dyadic(1), Dyadic(0), Dyadic(0)}),
                                            DyadicPolynomial({Dyadic(-3), Dyadic(-2), Dyadic(1), Dyadic(0)})));
+}
+
+// The roots' nearest doubles (for drawing), against the C library's
+// correctly rounded strtod: ties, the ends of the range, subnormals, and
+// values beyond it.
+TEST(ExactVerdict, NearestDoubles) {
+    const exact::Decimal cases[] = {
+        {false, "1", 1},                                         // 1
+        {true, "1", 0},                                          // -0.1
+        {false, "9007199254740993", 16},                         // 2^53 + 1: a tie, to even
+        {false, "9007199254740995", 16},                         // 2^53 + 3: a tie, up to even
+        {false, "179769313486231570814527423731704356798", 309}, // the largest double, then beyond it
+        {false, "17976931348623159", 309},
+        {false, "22250738585072014", -307},                      // the least normal
+        {false, "49406564584124654", -323},                      // the least subnormal, its half and less
+        {false, "24703282292062328", -323},
+        {false, "24703282292062327", -323},
+        {false, "123456789012345678901234567890123456789", -4000},
+        {true, "314159265358979323846264338327950288419716939937510", 1},
+    };
+    for (const exact::Decimal& d : cases) {
+        const std::string text = (d.negative ? "-" : "") + d.digits + "e" +
+                                 std::to_string(static_cast<long>(d.exponent) - static_cast<long>(d.digits.size()));
+        EXPECT_EQ(d.ToDouble(), std::strtod(text.c_str(), nullptr)) << text;
+    }
 }
 
 }  // namespace
