@@ -187,6 +187,14 @@ CubicData Prepare(const Dyadic& P, const Dyadic& Q, const Dyadic& discriminant) 
     return d;
 }
 
+// The cubic data of G for RootsAt: none unless G is a cubic.
+std::optional<CubicData> CubicOf(const DyadicPolynomial& G) {
+    if (G.Degree() != 3) return std::nullopt;
+    Dyadic P, Q, discriminant;
+    Depress(G, P, Q, discriminant);
+    return Prepare(P, Q, discriminant);
+}
+
 // The real root X1 of the depressed cubic farthest from the other two roots,
 // and the quadratic factor X^2 + B X + C = (X - alpha)^2 + sigma that holds them.
 template <class T>
@@ -291,11 +299,7 @@ PartData PrepareData(const DepressedPart& part) {
     PartData d;
     d.part = &part;
     if (part.inX) {
-        if (part.G.Degree() == 3) {
-            Dyadic P, Q, discriminant;
-            Depress(part.G, P, Q, discriminant);
-            d.cubic = Prepare(P, Q, discriminant);
-        }
+        d.cubic = CubicOf(part.G);
         return d;
     }
     const DyadicPolynomial G = part.degree == 3 ? DyadicPolynomial({part.Q, part.P, Dyadic(0), Dyadic(1)})
@@ -642,11 +646,7 @@ struct SplitData {
 SplitData PrepareSplit(const SplitPart& part) {
     SplitData d;
     d.part = &part;
-    if (part.rest.Degree() == 3) {
-        Dyadic P, Q, discriminant;
-        Depress(part.rest, P, Q, discriminant);
-        d.cubic = Prepare(P, Q, discriminant);
-    }
+    d.cubic = CubicOf(part.rest);
     d.atLo = part.G.Shifted(part.lo);
     d.atHi = part.G.Shifted(part.hi);
     return d;
@@ -1165,12 +1165,7 @@ void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, con
 }
 
 std::vector<Root> NumericRoots(const DyadicPolynomial& G) {
-    std::optional<CubicData> cubic;
-    if (G.Degree() == 3) {
-        Dyadic P, Q, discriminant;
-        Depress(G, P, Q, discriminant);
-        cubic = Prepare(P, Q, discriminant);
-    }
+    const std::optional<CubicData> cubic = CubicOf(G);
     const auto evaluate = [&]<class T>() { return RootsAt<T>(G, cubic); };
     const Answer answer = Climb(evaluate, Integral::kRootDigits + 2, Integral::kRootDigits, Integral::kRootDigits);
     std::vector<Root> roots;
