@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "exact/ErrorReport.h"
 #include "numeric/FormatGeneral.h"
 
 namespace simps {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Simps/CalculateCommand.h"
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 
 namespace simps {
 

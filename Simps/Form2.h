@@ -15,7 +15,7 @@
 
 #include "Simps/CalculateCommand.h"
 #include "engine/Simpson.h"
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
 

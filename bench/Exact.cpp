@@ -24,7 +24,7 @@
 
 #include "bench/CpuModel.h"
 #include "engine/Simpson.h"
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "numeric/Fpu.h"
 #include "numeric/TextToNumber.h"
 

@@ -9,7 +9,7 @@
 #include "cli/Answer.h"
 #include "cli/Io.h"
 #include "engine/Simpson.h"
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "plot/Refinement.h"
 
 namespace simps::cli {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "exact/Polynomial.h"
 
 namespace simps::exact {

@@ -8,6 +8,8 @@
 // repeated root, roots too close to enclose) goes through rational polynomial
 // algebra: greatest common divisors, Sturm's sequence, partial fractions.
 
+#include "exact/Solve.h"
+
 #include <algorithm>
 #include <utility>
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "numeric/Extended.h"
 #include "plot/Refinement.h"
 

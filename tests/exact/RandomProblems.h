@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "exact/Quadrature.h"
 
 namespace simps::test {

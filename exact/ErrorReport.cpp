@@ -1,6 +1,8 @@
 // The true error of a result and the facts that explain it, in exact
 // arithmetic on the calculation's binary values and the integral's digits.
 
+#include "exact/ErrorReport.h"
+
 #include <cmath>
 #include <limits>
 
