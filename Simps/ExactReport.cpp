@@ -73,7 +73,7 @@ std::function<std::string(Extended)> SimpsonErrors(const CalculationInputs& inpu
         calculation.result = Fields(value);
         calculation.simpson = Fields(value);
         calculation.eps = eps;
-        return Text(exact::TrueError(problem, integral, calculation).simpsonError);
+        return Text(exact::ErrorOfResult(problem, integral, calculation).simpsonError);
     };
 }
 
@@ -97,7 +97,7 @@ TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::In
     calculation.difference = Fields(outcome.lastDifference);
     calculation.eps = Fields(inputs.eps);
     calculation.lastCount = outcome.lastCount;
-    const exact::ErrorReport report = exact::TrueError(ExactProblem(inputs), integral, calculation);
+    const exact::ErrorReport report = exact::ErrorOfResult(ExactProblem(inputs), integral, calculation);
 
     out.error = report.errorDigits == 0 ? "0" : Text(report.error, std::min(report.errorDigits, kGeneralDigits));
     out.exceedsEps = report.exceedsEps;

@@ -62,7 +62,7 @@ Decimal Distance(const Root& root, const Rational& lo, const Rational& hi) {
 
 }  // namespace
 
-ErrorReport TrueError(const Problem& problem, const Integral& integral, const Calculation& calculation) {
+ErrorReport ErrorOfResult(const Problem& problem, const Integral& integral, const Calculation& calculation) {
     ErrorReport report;
     const Rational exact = ToRational(integral.value);
     const Rational shown = ToRational(calculation.shown);

@@ -49,7 +49,9 @@ struct ErrorReport {
     Decimal lastStep;
 };
 
-// Precondition: integral.verdict == Verdict::Value, solved for `problem`.
-ErrorReport TrueError(const Problem& problem, const Integral& integral, const Calculation& calculation);
+// The error of the calculation's result against the integral, split into its
+// sources and explained. Precondition: integral.verdict == Verdict::Value,
+// solved for `problem`.
+ErrorReport ErrorOfResult(const Problem& problem, const Integral& integral, const Calculation& calculation);
 
 }  // namespace simps::exact
