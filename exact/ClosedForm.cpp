@@ -18,6 +18,8 @@
 
 #include "exact/ClosedForm.h"
 
+#include "exact/Decimal.h"
+
 #include <boost/multiprecision/cpp_bin_float.hpp>
 
 #include <algorithm>
@@ -908,29 +910,10 @@ double AgreedDigits(const T& x, const T& y) {
     return -static_cast<double>(log10(abs(x - y) / scale));
 }
 
-Decimal Parse(const std::string& scientific) {
-    // "-d.ddddde+XX" as written by the multiprecision types.
-    Decimal d;
-    std::size_t i = 0;
-    if (scientific[i] == '-') d.negative = true, ++i;
-    std::string digits;
-    for (; i < scientific.size() && scientific[i] != 'e'; ++i)
-        if (scientific[i] >= '0' && scientific[i] <= '9') digits += scientific[i];
-    long exponent = i < scientific.size() ? std::strtol(scientific.c_str() + i + 1, nullptr, 10) : 0;
-    const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) return Decimal{};
-    exponent -= static_cast<long>(first);
-    digits.erase(0, first);
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    d.digits = digits;
-    d.exponent = static_cast<std::int32_t>(exponent + 1);
-    return d;
-}
-
 template <class T>
 Decimal FloatToDecimal(const T& x, int digits) {
     if (x == 0) return Decimal{};
-    return Parse(x.str(digits + 2, std::ios_base::scientific)).Rounded(digits);
+    return ScientificToDecimal(x.str(digits + 2, std::ios_base::scientific), digits);
 }
 
 struct Answer {
@@ -1023,50 +1006,6 @@ Answer Climb(const Evaluate& evaluate, double wanted, int valueDigits, int rootD
     const auto e1536 = evaluate.template operator()<Float<1536>>();
     agreed = Agreement(e384, e1536);
     return ToAnswer(e1536, agreed, valueDigits, rootDigits);
-}
-
-Decimal ToDecimal(Integer num, Integer den, int digits, bool* exact) {
-    if (exact) *exact = true;
-    if (num == 0) return Decimal{};
-    Decimal d;
-    d.negative = (num < 0) != (den < 0);
-    num = mp::abs(num);
-    den = mp::abs(den);
-    // E with 10^(E-1) <= value < 10^E, from the binary estimate on.
-    long E = static_cast<long>(std::floor((static_cast<double>(mp::msb(num)) - static_cast<double>(mp::msb(den))) *
-                                          0.30102999566398119521)) +
-             1;
-    auto power = [](long n) -> Integer { return mp::pow(Integer(10), static_cast<unsigned>(n)); };
-    const Integer low = power(digits - 1), high = power(digits);
-    Integer quotient, remainder, divisor;
-    for (;;) {
-        Integer n = num;
-        divisor = den;
-        const long shift = digits - E;
-        if (shift >= 0) {
-            n *= power(shift);
-        } else {
-            divisor *= power(-shift);
-        }
-        mp::divide_qr(n, divisor, quotient, remainder);
-        if (quotient >= high) {
-            ++E;
-        } else if (quotient < low) {
-            --E;
-        } else {
-            break;
-        }
-    }
-    if (remainder != 0) {
-        if (exact) *exact = false;
-        if (2 * remainder >= divisor) ++quotient;
-        if (quotient == high) quotient /= 10, ++E;
-    }
-    std::string s = quotient.str();
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    d.digits = s;
-    d.exponent = static_cast<std::int32_t>(E);
-    return d;
 }
 
 }  // namespace
@@ -1178,22 +1117,6 @@ std::vector<Root> NumericRoots(const DyadicPolynomial& G) {
         roots.push_back(root);
     }
     return roots;
-}
-
-Decimal ToDecimal(const Rational& value, int digits, bool* exact) {
-    return ToDecimal(mp::numerator(value), mp::denominator(value), digits, exact);
-}
-
-Decimal ToDecimal(const Ratio& value, int digits, bool* exact) {
-    // m1 2^e1 / (m2 2^e2): the power of two goes to whichever side keeps it an integer.
-    Integer num = value.numerator.Mantissa(), den = value.denominator.Mantissa();
-    const long e = value.numerator.Exponent() - value.denominator.Exponent();
-    if (e >= 0) {
-        num <<= e;
-    } else {
-        den <<= -e;
-    }
-    return ToDecimal(num, den, digits, exact);
 }
 
 }  // namespace simps::exact

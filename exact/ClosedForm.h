@@ -91,9 +91,4 @@ void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, con
 // Integral::kRootDigits digits.
 std::vector<Root> NumericRoots(const DyadicPolynomial& G);
 
-// `value` to `digits` significant digits, rounded to nearest (a tie away from
-// zero); `exact` tells whether nothing was dropped.
-Decimal ToDecimal(const Rational& value, int digits, bool* exact = nullptr);
-Decimal ToDecimal(const Ratio& value, int digits, bool* exact = nullptr);
-
 }  // namespace simps::exact

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "exact/ClosedForm.h"
-#include "exact/Polynomial.h"
+#include "exact/Decimal.h"
 
 namespace simps::exact {
 
@@ -16,20 +15,6 @@ namespace {
 namespace mp = boost::multiprecision;
 
 constexpr int kStatedDigits = 15;  // significant digits of an error or a shift
-
-Integer PowerOfTen(long n) { return mp::pow(Integer(10), static_cast<unsigned>(n)); }
-
-Rational ToRational(const Decimal& d) {
-    if (d.IsZero()) return Rational(0);
-    Rational r{Integer(d.digits)};
-    const long shift = static_cast<long>(d.exponent) - static_cast<long>(d.digits.size());
-    if (shift >= 0) {
-        r *= PowerOfTen(shift);
-    } else {
-        r /= PowerOfTen(-shift);
-    }
-    return d.negative ? Rational(-r) : r;
-}
 
 Rational PowerOfTwo(long n) {
     return n >= 0 ? Rational(Integer(1) << n) : Rational(Integer(1), Integer(1) << -n);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "exact/ClosedForm.h"
+#include "exact/Decimal.h"
 #include "exact/Dyadic.h"
 #include "exact/Polynomial.h"
 
@@ -85,18 +86,6 @@ bool Decide(std::vector<std::pair<Root, bool>> roots, Integral& out) {
     out.verdict = Verdict::Value;
     out.digits = Integral::kValueDigits;
     return false;
-}
-
-// A binary fraction within a relative 2^-80 of the decimal (nonzero).
-Dyadic NearestDyadic(const Decimal& d) {
-    const long power = static_cast<long>(d.exponent) - static_cast<long>(d.digits.size());
-    Integer digits(d.digits);
-    if (d.negative) digits = -digits;
-    const Integer ten = mp::pow(Integer(10), static_cast<unsigned>(power >= 0 ? power : -power));
-    if (power >= 0) return Dyadic(Integer(digits * ten), 0);
-    // digits / 10^-power with 80 bits more than the quotient's integer part holds.
-    const long shift = static_cast<long>(mp::msb(ten)) + 80;
-    return Dyadic(Integer((digits << shift) / ten), -shift);
 }
 
 // Marks which real roots of the square-free G (degree 2 or 3) lie in [lo, hi],

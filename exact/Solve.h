@@ -30,8 +30,16 @@ struct Problem {
     Binary80 a, b, c, d, e, f, p, q, r, t;
 };
 
+// A decimal (-1)^negative * significand * 10^power, significand an integer.
+struct ScaledInteger {
+    bool negative = false;
+    std::uint64_t significand = 0;
+    std::int64_t power = 0;
+};
+
 // A decimal number (-1)^negative * 0.d1 d2 ... dn * 10^exponent, d1 != 0 and
-// dn != 0; no digits at all is zero (never negative).
+// dn != 0; no digits at all is zero (never negative). Its conversions live
+// in exact/Decimal.cpp.
 struct Decimal {
     bool negative = false;
     std::string digits;
@@ -43,6 +51,11 @@ struct Decimal {
     Decimal Rounded(int count) const;
     // The nearest double (0 or an infinity beyond the double range).
     double ToDouble() const;
+    // Its first `count` (1 to 19) significant digits as an integer, rounded
+    // to nearest (a tie away from zero, which can make it 10^count), and the
+    // power of ten it is worth; every digit of a shorter decimal. Zero is
+    // 0 * 10^0.
+    ScaledInteger ToScaledInteger(int count) const;
 };
 
 enum class Verdict {

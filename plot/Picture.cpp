@@ -523,19 +523,15 @@ std::string Sentence(const std::vector<std::string>& items) {
 
 namespace {
 
-// The extended value nearest to a decimal of the exact module (to its first
-// 19 digits, rounded, then scaled: within a unit or two of the last place),
-// or nothing beyond the scaling's range.
-std::optional<Extended> ExtendedOf(const exact::Decimal& d) {
-    if (d.IsZero()) return Extended();
-    const std::size_t count = std::min<std::size_t>(d.digits.size(), 19);
-    std::uint64_t n = 0;
-    for (std::size_t i = 0; i < count; ++i) n = n * 10 + static_cast<std::uint64_t>(d.digits[i] - '0');
-    if (count < d.digits.size() && d.digits[count] >= '5') ++n;
-    const std::int64_t power = static_cast<std::int64_t>(d.exponent) - static_cast<std::int64_t>(count);
-    if (power <= -kScaleLimit || power >= kScaleLimit) return std::nullopt;
-    const Extended v = ScaleByPowerOfTen(Extended::FromUnsigned(n), static_cast<std::int32_t>(power));
-    return d.negative ? -v : v;
+// A root of G as an extended value: its first 19 digits, which an extended
+// significand holds exactly, scaled by their power of ten as the program
+// scales a typed number (within a unit or two of the last place); nothing
+// beyond the scaling's range.
+std::optional<Extended> PolePosition(const exact::Decimal& root) {
+    const exact::ScaledInteger n = root.ToScaledInteger(19);
+    if (n.power <= -kScaleLimit || n.power >= kScaleLimit) return std::nullopt;
+    const Extended v = ScaleByPowerOfTen(Extended::FromUnsigned(n.significand), static_cast<std::int32_t>(n.power));
+    return n.negative ? -v : v;
 }
 
 }  // namespace
@@ -544,7 +540,7 @@ std::vector<Extended> PolesOf(const exact::Integral& integral) {
     std::vector<Extended> poles;
     for (const exact::Root& root : integral.roots) {
         if (!root.IsReal()) continue;
-        const std::optional<Extended> x = ExtendedOf(root.real);
+        const std::optional<Extended> x = PolePosition(root.real);
         if (x && IsFinite(*x)) poles.push_back(*x);
     }
     return poles;
