@@ -33,6 +33,7 @@ struct DepressedPart {
     // shift to X is so large against [lo, hi] that X keeps too few of the
     // bits that tell the limits and the nearer roots apart: then the
     // partial fractions over the roots in x are used instead.
+    // Evaluated by the forms of exact/DepressedParts.h.
     bool inX = false;
     DyadicPolynomial G, R;
     Dyadic s, lo, hi;
@@ -54,8 +55,9 @@ struct TaylorPart {
 // taken by their Laurent series about the near roots' centre where [lo, hi]
 // lies far from them all, else as logarithms and powers. Neither the
 // polynomial part against a far root's logarithm nor the logarithms of a
-// tight cluster of roots seen from afar then cancel.
-struct SplitPart {
+// tight cluster of roots seen from afar then cancel. Evaluated by
+// exact/NearFarSplit.h.
+struct NearFarPart {
     DyadicPolynomial F, G;  // no common factor; G of degree 1 to 3 without a root in [lo, hi]
     Dyadic lo, hi;
     std::vector<std::pair<Ratio, int>> exactRoots;  // roots of G known exactly, with their multiplicities
@@ -83,7 +85,7 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
 // the two highest precisions tried agree that far; `digits` tells how far they
 // agree. When the plan's terms cancel too much at the first precisions, the
 // Taylor series and the split, where given, are tried before higher precisions.
-void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<SplitPart>& split,
+void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<NearFarPart>& split,
                   Decimal& value, int& digits);
 
 // The roots of a square-free G of degree 2 or 3, each of multiplicity 1:
