@@ -89,6 +89,12 @@ Evaluation<T> PlanValue(const Plan& plan, const std::vector<DepressedPartData>& 
 
 }  // namespace
 
+// The substitution X = n gn x + g(n-1) has binary coefficients, so that the
+// depressed G, its discriminant, the numerator and the limits in X are all
+// exact binary fractions, and a monic G without its next-highest power has
+// the simplest partial fractions (a quadratic's roots symmetric about 0, a
+// cubic's factors by Factor). It costs the limits the bits of the shift
+// g(n-1) / (n gn); where that is more than 40 bits, the part stays in x.
 void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, const Dyadic& s, const Dyadic& lo,
                        const Dyadic& hi, Plan& plan) {
     const int n = G.Degree();
@@ -122,12 +128,7 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
     // 40 bits fewer of [lo, hi] than x does.
     const Dyadic reach = Abs(lo) < Abs(hi) ? Abs(hi) : Abs(lo);
     if (!gm.IsZero() && gm.Log2() - Dyadic(n).Log2() - gn.Log2() - 1 > reach.Log2() + 40) {
-        part.inX = true;
-        part.G = G;
-        part.R = R;
-        part.s = s;
-        part.lo = lo;
-        part.hi = hi;
+        part.inX = DepressedPart::InX{G, R, s, lo, hi};
         plan.parts.push_back(part);
         return;
     }

@@ -21,6 +21,7 @@ struct LogPart {
 // The integral from Xa to Xb (Xa < Xb) of N(X) / (scale * G(X)), negated when
 // `negate`. G = X^3 + P X + Q (degree 3) or X^2 + P (degree 2): monic, without
 // the next-highest power, square-free, no root in [Xa, Xb]; deg N < deg G.
+// Evaluated by the forms of exact/DepressedParts.h.
 struct DepressedPart {
     int degree = 0;
     Dyadic P, Q;
@@ -33,10 +34,11 @@ struct DepressedPart {
     // shift to X is so large against [lo, hi] that X keeps too few of the
     // bits that tell the limits and the nearer roots apart: then the
     // partial fractions over the roots in x are used instead.
-    // Evaluated by the forms of exact/DepressedParts.h.
-    bool inX = false;
-    DyadicPolynomial G, R;
-    Dyadic s, lo, hi;
+    struct InX {
+        DyadicPolynomial G, R;
+        Dyadic s, lo, hi;
+    };
+    std::optional<InX> inX;
 };
 
 // The integral of F(x) / G(x) from m - h to m + h as the integral of the

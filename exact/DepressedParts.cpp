@@ -6,7 +6,7 @@ DepressedPartData PrepareDepressedPart(const DepressedPart& part) {
     DepressedPartData d;
     d.part = &part;
     if (part.inX) {
-        d.cubic = DepressedCubicOf(part.G);
+        d.cubic = DepressedCubicOf(part.inX->G);
         return d;
     }
     const DyadicPolynomial G = part.degree == 3 ? DyadicPolynomial({part.Q, part.P, Dyadic(0), Dyadic(1)})

@@ -202,7 +202,7 @@ Evaluation<T> CubicIntegral(const DepressedPartData& d) {
 // sight of the terms' magnitudes: this form then gives no number.
 template <class T>
 Evaluation<T> PartialFractionsInX(const DepressedPartData& d) {
-    const DepressedPart& part = *d.part;
+    const DepressedPart::InX& part = *d.part->inX;
     const Evaluation<T> found = RootsOf<T>(part.G, d.cubic);
     const std::array<T, 4> g = Coefficients<T>(part.G), r = Coefficients<T>(part.R);
     const T s = ToFloat<T>(part.s), lo = ToFloat<T>(part.lo), hi = ToFloat<T>(part.hi);
