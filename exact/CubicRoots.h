@@ -18,8 +18,8 @@
 namespace simps::exact {
 
 // The depressed cubic X^3 + P X + Q (exact, and as the polynomial G) with its
-// discriminant -4 P^3 - 27 Q^2 (or a positive multiple), and estimates of its
-// real roots in doubles: X = approx[i] * 2^scale, i < realCount.
+// discriminant -4 P^3 - 27 Q^2, and estimates of its real roots in doubles:
+// X = approx[i] * 2^scale, i < realCount.
 struct DepressedCubic {
     Dyadic P, Q, discriminant;
     DyadicPolynomial G;

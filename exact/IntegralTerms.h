@@ -45,8 +45,9 @@ Evaluation<T> NoNumber() {
 // of ub / ua. A complex pair v = Im(root) gives 2 Re(c) ln|hi - root| /
 // |lo - root| - 2 Im(c) (arg(hi - root) - arg(lo - root)): the ratio of the
 // squared moduli is 1 + width (ua + ub) / (ua^2 + v^2), a log1p, and the
-// difference of the arguments one arc tangent, atan2(v width, ua ub + v^2),
-// which never crosses a branch cut because the pair is off the real axis.
+// difference of the arguments, the angle [lo, hi] subtends at the root, is
+// one arc tangent, atan2(v width, ua ub + v^2): less than pi in magnitude
+// for a root off the real axis, it has no branch cut to cross.
 template <class T>
 void AddSimpleRoot(Evaluation<T>& sum, const Complex<T>& c, const T& imaginary, const T& ua, const T& ub,
                    const T& width) {
