@@ -8,8 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace simps::cli::system {
+
+// The program's arguments, argv[0] first, in UTF-8 as on Linux: `argv` as it
+// is, and on Windows the command line as typed (main's argv there holds the
+// arguments in the ANSI code page, which drops what it cannot show).
+std::vector<std::string> Arguments(int argc, char** argv);
 
 // Readies the standard descriptor `fd` (0, 1 or 2) for bytes as they are (no
 // line-end translation). False when it was closed; it then holds something

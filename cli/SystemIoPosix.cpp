@@ -9,6 +9,8 @@
 
 namespace simps::cli::system {
 
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 bool PrepareStandard(int fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return true;
     const int null = ::open("/dev/null", O_RDWR);

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cwchar>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -53,6 +56,22 @@ int ErrnoOf(DWORD error) {
 
 }  // namespace
 
+std::vector<std::string> Arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return {argv, argv + argc};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        const int length = static_cast<int>(std::wcslen(wide[i]));
+        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr, 0, nullptr, nullptr);
+        std::string utf8(static_cast<std::size_t>(bytes), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide[i], length, utf8.data(), bytes, nullptr, nullptr);
+        arguments.push_back(std::move(utf8));
+    }
+    ::LocalFree(wide);
+    return arguments;
+}
+
 bool PrepareStandard(int fd) {
     if (HandleOf(fd) == nullptr) return false;  // nothing can land on it: files get handles of their own
     ::_setmode(fd, _O_BINARY);
@@ -83,10 +102,11 @@ bool IsTerminal(int fd) {
 
 int OpenForWriting(const std::string& path, int& fd) {
     fd = -1;
-    int wideLength = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    // The path is UTF-8, as Arguments gives it.
+    const int wideLength = ::MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
     if (wideLength <= 0) return ENOENT;
     std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
-    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), wideLength);
+    ::MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), wideLength);
     const HANDLE handle = ::CreateFileW(wide.data(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {

@@ -82,15 +82,17 @@ TEST(ParallelSum, SameBitsAsOneThreadAcrossBlocks) {
     test::ExpectCleanUnit();
 }
 
-// Many short sums whose threads hand blocks to each other, and sleep and wake,
-// dozens of times each: a wake-up lost once leaves a thread asleep for ever
-// and its sum never returns. The sums run on a thread of their own; if they
-// have not all ended in a generous time, the program ends with the count, so
-// that the fault fails the test instead of hanging it.
-TEST(ParallelSum, ManyShortSumsNoneHangs) {
-    constexpr int kSums = 3000;
-    constexpr std::int32_t kCount = 130;  // 64 pairs
-    constexpr Plan kShortPlans[] = {{1, 1}, {2, 1}, {3, 2}, {1, 4}, {2, 1, true}, {3, 1}};
+// Sums whose threads hand tens of thousands of one-pair blocks to each other,
+// the caller waiting for every block and the helpers for room every few
+// blocks, so that they sleep and wake some hundred thousand times in all: a
+// wake-up lost once leaves a thread asleep for ever and its sum never returns.
+// The sums run on a thread of their own; if they have not all ended in a
+// generous time, the program ends with the count, so that the fault fails the
+// test instead of hanging it.
+TEST(ParallelSum, ManySumsOfTinyBlocksNoneHangs) {
+    constexpr int kSums = 8;
+    constexpr std::int32_t kCount = 65538;  // 32768 pairs
+    constexpr Plan kShortPlans[] = {{1, 1}, {2, 1}, {3, 1}, {2, 2}, {1, 1, true}, {3, 2}};
     test::RandomInputs rnd(20261216);
     Inputs in;
     rnd.Fill(in, 0, false);
@@ -114,7 +116,7 @@ TEST(ParallelSum, ManyShortSumsNoneHangs) {
     {
         std::unique_lock lock(mutex);
         if (!ended.wait_for(lock, std::chrono::minutes(2), [&] { return done == kSums; })) {
-            std::fprintf(stderr, "ParallelSum.ManyShortSumsNoneHangs: a sum hung; %d of %d ended\n", done, kSums);
+            std::fprintf(stderr, "ParallelSum.ManySumsOfTinyBlocksNoneHangs: a sum hung; %d of %d ended\n", done, kSums);
             std::fflush(stderr);
             std::_Exit(1);
         }

@@ -269,12 +269,12 @@ TEST_F(LocaleSeparator, ConversionsFollowTheSettingReadAndTheProcessLocaleIsUnto
 }
 
 #else
-// Windows names its locales "de-DE"; their decimal symbols pass the same rule.
+// Windows names its locales "de-DE"; their decimal symbols pass the same rule
+// (symbols of every kind, set as the user's, are tried by cli_tests).
 TEST(LocaleSeparator, OneByteSettingsAreTakenOthersGiveThePoint) {
     EXPECT_EQ(',', SeparatorOfLocale("de-DE"));
     EXPECT_EQ(',', SeparatorOfLocale("fr-FR"));
     EXPECT_EQ('.', SeparatorOfLocale("en-US"));
-    EXPECT_EQ('.', SeparatorOfLocale("ps-AF"));  // U+066B, two bytes in UTF-8: not one character
     EXPECT_EQ('.', SeparatorOfLocale("xx-YY"));  // unknown
     EXPECT_EQ('.', SeparatorOfLocale(""));
     EXPECT_EQ('.', SeparatorOfLocale(nullptr));
