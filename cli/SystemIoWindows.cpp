@@ -140,7 +140,7 @@ void WakeSignal::Signal() { ::SetEvent(state_->event); }
 
 // Windows cannot wait for a pipe or a console to have input, nor interrupt a
 // read in a portable way, so a thread of its own reads: one chunk at a time,
-// when the reader asks for it. The reader waits for the chunk or the wake-up,
+// when the reader asks for it (as soon as it has taken the one before). The reader waits for the chunk or the wake-up,
 // whichever comes first. A reader that leaves (woken, or done) leaves the
 // thread behind if it is blocked in its read; it owns what it uses and ends
 // with its read, or with the process.
@@ -250,6 +250,9 @@ Input::Fill Input::Read(char* buffer, std::size_t capacity, std::size_t& size, i
     }
     std::copy(chunk.chunk.begin(), chunk.chunk.begin() + chunk.size, buffer);
     size = chunk.size;
+    // The thread reads the next chunk while this one is taken apart.
+    ::SetEvent(s.shared->want);
+    s.asked = true;
     return Fill::Data;
 }
 
