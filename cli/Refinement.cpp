@@ -1,9 +1,5 @@
 #include "cli/Refinement.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "Simps/ExactReport.h"
@@ -47,9 +43,9 @@ std::optional<std::string> RefinementShown::WritePicture(const std::string& path
     }
     const std::string svg = plot::PictureSvg(request);
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
+    int fd = -1;
+    int error = system::OpenForWriting(path, fd);
+    if (error == 0) {
         Output file(fd);
         file.Append(svg);
         if (!file.Close()) error = file.error();

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/AtomicWait.h"
 #include "engine/CoreBudget.h"
 #include "engine/Cpus.h"
 #include "engine/Stretch.h"
@@ -162,7 +163,7 @@ public:
                 Helper& helper = helpers_[static_cast<std::size_t>(w)];
                 int done = helper.done.load(std::memory_order_acquire);
                 while (waitForHelpers_ && done <= b) {
-                    helper.done.wait(done, std::memory_order_acquire);
+                    engine::AtomicWait(helper.done, done);
                     done = helper.done.load(std::memory_order_acquire);
                 }
                 delivered = done > b && helper.block[b % kRingBlocks] == b;
@@ -201,7 +202,7 @@ public:
             consumed_.store(static_cast<int>(b + 1));
             for (int w = 0; w < threads_ - 1; ++w) {
                 if (helpers_[static_cast<std::size_t>(w)].wanted.load() == b + 1) {
-                    consumed_.notify_all();
+                    engine::AtomicNotifyAll(consumed_);
                     ++run_.work.wakeUps;
                     break;
                 }
@@ -230,7 +231,7 @@ private:
     void StopAndJoin() {
         stop_.store(true, std::memory_order_release);
         consumed_.fetch_add(kRingBlocks, std::memory_order_release);
-        consumed_.notify_all();
+        engine::AtomicNotifyAll(consumed_);
         for (std::thread& worker : workers_) worker.join();
     }
 
@@ -249,7 +250,7 @@ private:
                 const int wanted = static_cast<int>(b - kRingBlocks / 2 + 1);
                 helper.wanted.store(wanted);
                 for (consumed = consumed_.load(); consumed < wanted; consumed = consumed_.load())
-                    consumed_.wait(consumed);
+                    engine::AtomicWait(consumed_, consumed);
                 helper.wanted.store(0, std::memory_order_relaxed);
             }
             if (stop_.load(std::memory_order_acquire)) return;
@@ -264,7 +265,7 @@ private:
             helper.faults[b % kRingBlocks] = FaultFlagsAfter(x);
             helper.block[b % kRingBlocks] = b;
             helper.done.store(static_cast<int>(b + 1), std::memory_order_release);
-            helper.done.notify_one();
+            engine::AtomicNotifyOne(helper.done);
         }
     }
 
