@@ -10,10 +10,10 @@
 #include <QShortcut>
 #include <QToolTip>
 
-#include "Simps/CalculateCommand.h"
-#include "Simps/ExactReport.h"
-#include "Simps/FieldDescription.h"
 #include "Simps/Form2.h"
+#include "command/CalculateCommand.h"
+#include "command/ExactReport.h"
+#include "command/FieldDescription.h"
 #include "numeric/DecimalSeparator.h"
 #include "ui/Accessible.h"
 #include "ui/Application.h"

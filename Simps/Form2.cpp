@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
+#include "command/ExactReport.h"
 #include "numeric/Errors.h"
-#include "Simps/ExactReport.h"
 #include "numeric/FormatGeneral.h"
 
 namespace simps {

@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 #include "engine/Simpson.h"
 #include "exact/Exact.h"
 #include "plot/Picture.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "Simps/ExactReport.h"
 #include "bench/CpuModel.h"
+#include "command/ExactReport.h"
 #include "engine/Simpson.h"
 #include "numeric/Fpu.h"
 #include "plot/Picture.h"

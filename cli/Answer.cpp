@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <new>
 
-#include "Simps/CalculateCommand.h"
 #include "cli/Io.h"
+#include "command/CalculateCommand.h"
 #include "numeric/Errors.h"
 #include "numeric/FormatGeneral.h"
 

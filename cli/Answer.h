@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "Simps/ExactReport.h"
 #include "cli/BatchLine.h"
+#include "command/ExactReport.h"
 #include "engine/Simpson.h"
 
 namespace simps::cli {

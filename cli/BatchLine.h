@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 
 namespace simps::cli {
 

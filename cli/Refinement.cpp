@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Simps/ExactReport.h"
+#include "command/ExactReport.h"
 #include "plot/Picture.h"
 
 namespace simps::cli {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 #include "engine/Simpson.h"
 #include "numeric/Extended.h"
 

@@ -45,15 +45,15 @@
 #include <string_view>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
-#include "Simps/ExactReport.h"
-#include "Simps/FieldDescription.h"
+#include "command/CalculateCommand.h"
+#include "command/ExactReport.h"
+#include "command/FieldDescription.h"
+#include "layout/LayoutRules.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
+#include "numeric/Fpu.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
-#include "numeric/Fpu.h"
-#include "ui/LayoutRules.h"
 #include "web/Json.h"
 
 EM_JS(void, SimpsFieldWrittenJs, (const char* control, const char* text), {

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "Simps/CalculateCommand.h"
-#include "Simps/ExactReport.h"
+#include "command/CalculateCommand.h"
+#include "command/ExactReport.h"
 #include "exact/Quadrature.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"

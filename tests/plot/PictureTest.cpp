@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SvgReader.h"
-#include "Simps/ExactReport.h"
+#include "command/ExactReport.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
 #include "numeric/TextToNumber.h"

@@ -1,4 +1,4 @@
-#include "Simps/ExactReport.h"
+#include "command/ExactReport.h"
 
 #include <algorithm>
 #include <vector>

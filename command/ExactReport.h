@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 #include "exact/Exact.h"
 
 namespace simps {
