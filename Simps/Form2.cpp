@@ -1,5 +1,7 @@
 #include "Simps/Form2.h"
 
+#include <iterator>
+
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -36,7 +38,7 @@ void TCalculationTrace::Begin() {
 }
 
 void TCalculationTrace::Solved(const CalculationInputs& inputs, const exact::Integral& integral) {
-    trueError_ = SimpsonErrors(inputs, integral);
+    trueError_ = TrueErrorColumnFor(inputs, integral);
     poles_ = plot::PolesOf(integral);
 }
 
@@ -147,13 +149,14 @@ TForm2::TForm2(TCalculationTrace& trace, QWidget* parent) : QWidget(parent, Qt::
     Picture = new TPictureView;
     Picture->setObjectName(QStringLiteral("Picture"));
 
-    Table = new QTableWidget(0, 5);
+    Table = new QTableWidget(0, static_cast<int>(std::size(plot::kTableColumns)));
     Table->setObjectName(QStringLiteral("Table"));
     Table->setAccessibleName(Italian("Tabella dei raffinamenti"));
-    // The columns of plot::TableCells; the last one, the true error, stays
-    // empty where the integral is not known.
-    Table->setHorizontalHeaderLabels({QStringLiteral("n"), QStringLiteral("S(n)"), Italian("S(n) \u2212 S(n/2)"),
-                                      QStringLiteral("rapporto"), Italian("S(n) \u2212 I")});
+    // Every column of the table; the last one, the true error, stays empty
+    // where the integral is not known.
+    QStringList headings;
+    for (const plot::TableColumn& column : plot::kTableColumns) headings << Italian(column.window);
+    Table->setHorizontalHeaderLabels(headings);
     Table->verticalHeader()->setVisible(false);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -224,7 +227,7 @@ void TForm2::AddRow() {
     const std::vector<plot::RefinementRow>& rows = trace_.record().rows();
     const int row = Table->rowCount();
     if (static_cast<std::size_t>(row) >= rows.size()) return;
-    const auto cells = plot::TableCells(rows[static_cast<std::size_t>(row)], trace_.TrueError());
+    const auto cells = plot::TableCells(rows[static_cast<std::size_t>(row)], trace_.TrueErrorColumn());
     Table->insertRow(row);
     for (std::size_t column = 0; column < cells.size(); ++column) {
         auto* item = new QTableWidgetItem(QString::fromStdString(cells[column]));
@@ -233,13 +236,13 @@ void TForm2::AddRow() {
     }
     Table->scrollToItem(Table->item(row, 0));
     // The default count of parabolas grows with the counts computed.
-    if (ParabolaCount->value() == 0 && trace_.record().problem() &&
-        plot::DefaultParabolas(*trace_.record().problem(), trace_.record().LastCount()) != drawnDefault_)
+    if (ParabolaCount->value() == 0 && trace_.record().inputs() &&
+        plot::DefaultParabolas(*trace_.record().inputs(), trace_.record().LastCount()) != drawnDefault_)
         Draw();
 }
 
 void TForm2::Draw() {
-    const auto& problem = trace_.record().problem();
+    const auto& problem = trace_.record().inputs();
     switch (trace_.state()) {
         case TCalculationTrace::State::None:
             Status->setText(Italian("Nessun calcolo: premere \u00ABCalcola\u00BB nella finestra principale."));

@@ -51,7 +51,7 @@ public:
     const std::string& result() const { return result_; }  // Done
     const std::string& error() const { return error_; }    // Failed
     // The table's column of true errors S_n - I, where the integral is known.
-    const plot::TrueError& TrueError() const { return trueError_; }
+    const plot::TrueErrorColumn& TrueErrorColumn() const { return trueError_; }
     // The poles of F/G, once the inputs are read.
     const std::vector<Extended>& Poles() const { return poles_; }
 
@@ -61,7 +61,7 @@ signals:
 
 private:
     plot::RefinementRecord record_;
-    plot::TrueError trueError_;
+    plot::TrueErrorColumn trueError_;
     std::vector<Extended> poles_;
     State state_ = State::None;
     std::string result_, error_;

@@ -67,7 +67,7 @@ std::string ExactText(const exact::Integral& integral) {
     return "undefined";
 }
 
-std::string TrueErrorWarning(const TrueErrorText& error) {
+std::string TrueErrorWarning(const ResultTrueError& error) {
     if (!error.exceedsEps) return {};
     if (error.error.empty()) return "warning: " + error.Reason() + ".";
     return "warning: the result is off by " + error.error + ", more than eps: " + error.Reason() + ".";

@@ -26,7 +26,7 @@ struct ExactAnswer {
     bool read = false;  // the inputs were read and solved
     CalculationInputs inputs;
     exact::Integral integral;
-    std::optional<TrueErrorText> error;  // after a result
+    std::optional<ResultTrueError> error;  // after a result
 };
 
 // Runs the calculate command on `fields`. Returns the output line without its
@@ -42,7 +42,7 @@ std::string ExactText(const exact::Integral& integral);
 
 // The warning for a true error beyond eps (or a divergent integral), without
 // "simps-cli: "; empty when there is none.
-std::string TrueErrorWarning(const TrueErrorText& error);
+std::string TrueErrorWarning(const ResultTrueError& error);
 
 // What --verbose adds after the result, in plain ASCII: a tab and the
 // subinterval count of the last Simpson value, a tab and the last difference

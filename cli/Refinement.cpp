@@ -13,7 +13,7 @@ namespace simps::cli {
 
 void RefinementShown::KnowExactly(const CalculationInputs& inputs, const exact::Integral& integral) {
     integral_ = integral;
-    trueError_ = SimpsonErrors(inputs, integral);
+    trueError_ = TrueErrorColumnFor(inputs, integral);
 }
 
 void RefinementShown::Started(const CalculationState& state, Extended eps) {
@@ -33,10 +33,10 @@ void RefinementShown::Computed(std::int32_t n, Extended value) {
 std::optional<std::string> RefinementShown::WritePicture(const std::string& path,
                                                          const std::optional<std::string>& result,
                                                          const Failure& failure, int parabolas) const {
-    if (!record_.problem()) return std::nullopt;
+    if (!record_.inputs()) return std::nullopt;
     plot::PictureRequest request;
-    request.problem = *record_.problem();
-    request.poles = plot::PolesOf(integral_ ? *integral_ : SolveExactly(*record_.problem()));
+    request.problem = *record_.inputs();
+    request.poles = plot::PolesOf(integral_ ? *integral_ : SolveExactly(*record_.inputs()));
     request.lastCount = record_.LastCount();
     request.parabolas = parabolas;
     if (result) {

@@ -38,7 +38,7 @@ private:
     Output& out_;
     bool table_;
     plot::RefinementRecord record_;
-    plot::TrueError trueError_;
+    plot::TrueErrorColumn trueError_;
     std::optional<exact::Integral> integral_;
 };
 

@@ -62,7 +62,7 @@ struct Masked {
     Extended Div(Extended a, Extended b) { return a / b; }
 };
 
-engine::Coefficients CoefficientsOf(const Problem& problem) {
+engine::Coefficients CoefficientsOf(const CalculationInputs& problem) {
     return {problem.c, problem.d, problem.e, problem.f, problem.p, problem.q, problem.r, problem.t};
 }
 
@@ -76,7 +76,7 @@ struct View {
     bool drawable = false;
 };
 
-View ViewOf(const Problem& problem) {
+View ViewOf(const CalculationInputs& problem) {
     View view;
     view.lo = problem.a < problem.b ? problem.a : problem.b;
     view.hi = problem.a < problem.b ? problem.b : problem.a;
@@ -225,7 +225,7 @@ private:
 // ---------------------------------------------------------------------------
 // Cuts, range and ticks.
 
-std::vector<Extended> TurningPoints(const Problem& problem, Extended lo, Extended hi) {
+std::vector<Extended> TurningPoints(const CalculationInputs& problem, Extended lo, Extended hi) {
     // F'G - FG' = (cq - dp) x^4 + 2(cr - ep) x^3 + (3ct + dr - eq - 3fp) x^2
     //             + 2(dt - fq) x + (et - fr), from F and G each scaled by a
     // power of two so that its largest coefficient is near 1 (exact; the
@@ -252,7 +252,7 @@ struct Range {
     bool clipped = false;  // some of the curve lies beyond it
 };
 
-Range VerticalRange(const Problem& problem, const View& view, const std::vector<Extended>& poles,
+Range VerticalRange(const CalculationInputs& problem, const View& view, const std::vector<Extended>& poles,
                     const std::vector<Extended>& turning) {
     const engine::Coefficients k = CoefficientsOf(problem);
     Masked arithmetic;
@@ -550,7 +550,7 @@ std::vector<Extended> PolesOf(const exact::Integral& integral) {
     return poles;
 }
 
-int DefaultParabolas(const Problem& problem, std::int32_t lastCount) {
+int DefaultParabolas(const CalculationInputs& problem, std::int32_t lastCount) {
     const View view = ViewOf(problem);
     if (!view.drawable) return 4;
     const double share = ToDouble((view.hi - view.lo) / (view.xr - view.xl));
@@ -862,7 +862,7 @@ private:
     }
 
     const PictureRequest& request_;
-    const Problem& problem_;
+    const CalculationInputs& problem_;
     const engine::Coefficients k_;
     const View view_;
     const int parabolas_;

@@ -137,7 +137,7 @@ public:
     void InputsRead(const CalculationInputs& inputs, const exact::Integral& integral) {
         problem_ = inputs;
         poles_ = plot::PolesOf(integral);
-        trueError_ = SimpsonErrors(inputs, integral);
+        trueError_ = TrueErrorColumnFor(inputs, integral);
     }
 
     void Started(const CalculationState& state, Extended eps) override {
@@ -167,7 +167,7 @@ public:
 private:
     std::optional<CalculationInputs> problem_;
     std::vector<Extended> poles_;
-    plot::TrueError trueError_;
+    plot::TrueErrorColumn trueError_;
     plot::RefinementRecord record_;
 };
 
