@@ -12,9 +12,9 @@ folder of its own layer (the faces do not include each other):
   engine/             integrand, Simpson sums, refinement, rounding
   exact/              the integral known exactly
   plot/               the table of refinements and the picture
-  command/ layout/    what every face shares: the calculate command, the
-                      exact report, the fields' descriptions; the window's
-                      layout arithmetic, which the page follows
+  command/ layout/    what every face shares: the calculate command and its
+                      session, the exact report, the fields' descriptions;
+                      the window's layout arithmetic, which the page follows
   ui/                 the window's controls on Qt Widgets
   Simps/ cli/ web/    the faces: the window, simps-cli, the page's binding
   app/                the window program's main block

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <map>
 #include <string>
 
 #include "command/CalculateCommand.h"
 #include "command/ExactReport.h"
+#include "command/MapFields.h"
 #include "exact/Quadrature.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
@@ -20,15 +20,7 @@
 namespace simps {
 namespace {
 
-class MapFields : public CalculatorFields {
-public:
-    std::string Text(Field field) const override {
-        auto it = texts.find(field);
-        return it == texts.end() ? std::string() : it->second;
-    }
-    void SetText(Field field, std::string_view text) override { texts[field] = std::string(text); }
-    std::map<Field, std::string> texts;
-};
+using test::MapFields;
 
 // F = f + e x + ..., given as {c, d, e, f, p, q, r, t, a, b, eps}; "" leaves a field empty.
 MapFields Make(std::initializer_list<const char*> texts) {
