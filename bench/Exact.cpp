@@ -1,9 +1,10 @@
 // The exact module's verdict and value (exact::Solve), which runs on every
-// calculation: each input of a varied set of 450 problems as a user would type
-// them (every root structure, coefficients from 1e-30 to 1e30, roots just
-// outside a limit, divergent ones), of a wide set of 1000 problems whose ten
-// values mix the whole exponent range (zero, small integers, any biased
-// exponent, exponents near 0), and of a set of hard cases (extreme exponents,
+// calculation: each input of a varied set of 450 problems (50 of each root
+// structure that the differential test plants, from its seeds: coefficients
+// from 1e-30 to 1e30, roots just outside a limit, close pairs, repeated
+// roots, divergent ones), of a wide set of 1000 problems whose ten values mix
+// the whole exponent range (zero, small integers, any biased exponent,
+// exponents near 0), and of a set of hard cases (extreme exponents,
 // clusters, cancellation). Google Benchmark times the hard cases one by one
 // and the sets as a whole; then a summary gives the median, the 90th and 99th
 // percentiles and the worst input by processor time (best of five runs
@@ -15,8 +16,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,9 +23,11 @@
 
 #include "bench/CpuModel.h"
 #include "engine/Simpson.h"
-#include "exact/Exact.h"
+#include "exact/RandomProblems.h"
+#include "exact/Solve.h"
 #include "numeric/Fpu.h"
 #include "numeric/TextToNumber.h"
+#include "support/Random.h"
 
 namespace {
 
@@ -104,117 +105,34 @@ std::vector<Input> HardInputs() {
     };
 }
 
-// splitmix64: the same inputs on every machine.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t Next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double Uniform() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
-    double Between(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
-    double Sign() { return (Next() & 1) ? -1.0 : 1.0; }
+struct Named {
+    std::string name;
+    Problem problem;
 };
 
-std::string Text(double x) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", x);
-    return buffer;
-}
-
-// G from its roots (real ones, and complex pairs alpha +- i beta) times a
-// scale, F random; the interval between roots, at a root's edge, or across one.
-std::vector<Input> VariedInputs() {
-    Random random{20260101};
-    std::vector<Input> inputs;
-    for (int i = 0; i < 450; ++i) {
-        const int kind = i % 9;
-        const double scale = std::pow(10.0, random.Between(-8, 8));
-        auto root = [&] { return random.Sign() * scale * random.Between(0.05, 3); };
-        std::vector<double> real;
-        std::vector<std::array<double, 2>> pairs;
-        switch (kind) {
-            case 0: case 6: case 7: real = {root(), root(), root()}; break;
-            case 1: real = {root()}; pairs.push_back({root(), scale * random.Between(0.001, 2)}); break;
-            case 2: { const double r = root(); real = {r, r * (1 + random.Between(1e-10, 1e-8)), root()}; break; }
-            case 3: { const double r = root(); real = {root()}; pairs.push_back({r, std::abs(r) * 1e-7}); break; }
-            case 4: { const double r = std::round(random.Between(-9, 9)); real = {r, r, r + 1}; break; }
-            case 5: { const double r = std::round(random.Between(-9, 9)); real = {r, r, r}; break; }
-            default: real = {root()}; pairs.push_back({root(), scale}); break;
+// The first 50 problems of each root structure that the differential test
+// checks, but the widest exponents, which the wide set covers.
+std::vector<Named> VariedProblems() {
+    std::vector<Named> problems;
+    for (int kind = 0; kind < simps::test::kKinds; ++kind) {
+        if (static_cast<simps::test::Kind>(kind) == simps::test::Kind::WideExponents) continue;
+        simps::test::Generator generator(0x5EED0000u + static_cast<unsigned>(kind));
+        for (int i = 0; i < 50; ++i) {
+            const simps::test::Planted planted = generator.Make(static_cast<simps::test::Kind>(kind));
+            problems.push_back({"varied " + std::to_string(problems.size()) + " (" + planted.description + ")",
+                                planted.problem});
         }
-        std::sort(real.begin(), real.end());
-        // G's coefficients from x^3 down.
-        std::vector<double> g = {random.Sign() * std::pow(10.0, random.Between(-30, 30))};
-        auto multiply = [&g](double c1, double c0) {  // times x + ... : (x^2 + c1 x + c0) or (x + c0) with c1 = NaN
-            std::vector<double> out(g.size() + (std::isnan(c1) ? 1 : 2), 0.0);
-            for (std::size_t k = 0; k < g.size(); ++k) {
-                out[k] += g[k];
-                if (std::isnan(c1)) {
-                    out[k + 1] += g[k] * c0;
-                } else {
-                    out[k + 1] += g[k] * c1;
-                    out[k + 2] += g[k] * c0;
-                }
-            }
-            g = out;
-        };
-        for (double r : real) multiply(NAN, -r);
-        for (const auto& p : pairs) multiply(-2 * p[0], p[0] * p[0] + p[1] * p[1]);
-        while (g.size() < 4) g.insert(g.begin(), 0.0);
-        // The interval: a gap between the real roots, next to a root, or across one.
-        double a, b;
-        const double r = real.empty() ? root() : real[static_cast<std::size_t>(random.Next() % real.size())];
-        if (kind == 6) {  // within 1e-12 of a root, outside
-            a = r * (1 + 1e-12 * random.Sign());
-            b = a + (a > r ? 1 : -1) * std::abs(r) * random.Between(0.01, 0.3);
-        } else if (kind == 7) {  // across a root: divergent
-            a = r - scale * random.Between(0.01, 1);
-            b = r + scale * random.Between(0.01, 1);
-        } else {
-            a = r + scale * random.Between(0.02, 0.4);
-            b = a + scale * random.Between(0.01, 0.5);
-        }
-        Input in;
-        in.name = "varied " + std::to_string(i) + " (kind " + std::to_string(kind) + ")";
-        const double fScale = std::pow(10.0, random.Between(-30, 30));
-        for (int k = 0; k < 4; ++k) in.texts.push_back(Text(random.Uniform() < 0.7 ? fScale * random.Between(-1, 1) : 0));
-        for (double c : g) in.texts.push_back(Text(c));
-        in.texts.push_back(Text(a));
-        in.texts.push_back(Text(b));
-        inputs.push_back(in);
     }
-    return inputs;
+    return problems;
 }
 
-// Each value zero, a small integer, a random significand with any biased
-// exponent, or one with an exponent within 2^+-8, each kind as likely as in
-// the picture's benchmark: G and F with coefficients of wildly different
-// sizes, roots and limits anywhere in the extended range.
+// Ten values of every kind each (simps::test::WideValue).
 std::vector<Problem> WideProblems() {
-    Random random{20260};
-    auto value = [&random]() -> Binary80 {
-        const auto bits = [&](int lowest, int highest) {
-            const int e = lowest + static_cast<int>(random.Next() % static_cast<std::uint64_t>(highest - lowest + 1));
-            return Binary80{(random.Next() & 1) != 0, static_cast<std::uint16_t>(e), random.Next() | (1ull << 63)};
-        };
-        switch (random.Next() % 6) {
-            case 0: return Binary80{};
-            case 1: {
-                const int v = static_cast<int>(random.Next() % 21) - 10;
-                if (v == 0) return Binary80{};
-                const std::uint64_t m = static_cast<std::uint64_t>(v < 0 ? -v : v);
-                const int top = 63 - __builtin_clzll(m);
-                return Binary80{v < 0, static_cast<std::uint16_t>(16383 + top), m << (63 - top)};
-            }
-            case 2: return bits(1, 0x7FFE);
-            default: return bits(16383 - 8, 16383 + 8);
-        }
-    };
+    simps::test::Random random{20260};
     std::vector<Problem> problems(1000);
     for (Problem& p : problems)
-        for (Binary80* v : {&p.a, &p.b, &p.c, &p.d, &p.e, &p.f, &p.p, &p.q, &p.r, &p.t}) *v = value();
+        for (Binary80* v : {&p.a, &p.b, &p.c, &p.d, &p.e, &p.f, &p.p, &p.q, &p.r, &p.t})
+            *v = simps::test::WideValue(random);
     return problems;
 }
 
@@ -230,10 +148,9 @@ void BM_Exact(benchmark::State& state, Input input) {
 }
 
 void BM_ExactVariedSet(benchmark::State& state) {
-    std::vector<Problem> problems;
-    for (const Input& in : VariedInputs()) problems.push_back(Make(in));
+    const std::vector<Named> problems = VariedProblems();
     for (auto _ : state)
-        for (const Problem& p : problems) benchmark::DoNotOptimize(simps::exact::Solve(p));
+        for (const Named& p : problems) benchmark::DoNotOptimize(simps::exact::Solve(p.problem));
     state.counters["perProblem"] = benchmark::Counter(static_cast<double>(problems.size()),
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
@@ -270,11 +187,11 @@ void Summary(double firstCall) {
         std::string name;
     };
     std::vector<Timed> varied, all;
-    std::vector<Input> inputs = VariedInputs();
+    std::vector<Named> inputs = VariedProblems();
     const std::size_t variedCount = inputs.size();
-    for (Input& hard : HardInputs()) inputs.push_back(hard);
+    for (const Input& hard : HardInputs()) inputs.push_back({hard.name, Make(hard)});
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const Problem problem = Make(inputs[i]);
+        const Problem& problem = inputs[i].problem;
         double best = 1e30;
         for (int run = 0; run < 5; ++run) {
             const double start = ThreadMicroseconds();

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "numeric/Fpu.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
+#include "support/Random.h"
 
 namespace {
 
@@ -85,31 +85,22 @@ void BM_Picture(benchmark::State& state) {
 }
 BENCHMARK(BM_Picture)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
-// Random values of every kind: zeros, small integers, values near 1, and
-// values from the whole exponent range.
-Extended RandomValue(std::mt19937_64& random) {
-    const auto bits = [&](int lowest, int highest) {
-        const int e = std::uniform_int_distribution<int>(lowest, highest)(random);
-        return Extended::FromBits((random() & 1) != 0, static_cast<std::uint16_t>(e), random() | (1ull << 63));
-    };
-    switch (random() % 6) {
-        case 0: return Extended();
-        case 1: return I(static_cast<std::int64_t>(random() % 21) - 10);
-        case 2: return bits(1, 0x7FFE);
-        default: return bits(16383 - 8, 16383 + 8);
-    }
+// A random value of every kind (simps::test::WideValue).
+Extended RandomValue(simps::test::Random& random) {
+    const simps::exact::Binary80 v = simps::test::WideValue(random);
+    return Extended::FromBits(v.sign, v.biasedExponent, v.significand);
 }
 
 void BM_PictureRandom(benchmark::State& state) {
     constexpr int kInputs = 2000;
     double worst = 0, total = 0;
     for (auto _ : state) {
-        std::mt19937_64 random(20260);
+        simps::test::Random random(20260);
         for (int i = 0; i < kInputs; ++i) {
             simps::plot::PictureRequest request;
             Problem& p = request.problem;
             for (Extended* v : {&p.a, &p.b, &p.c, &p.d, &p.e, &p.f, &p.p, &p.q, &p.r, &p.t}) *v = RandomValue(random);
-            request.lastCount = 1 << (random() % 31);
+            request.lastCount = 1 << (random.Next() % 31);
             request.poles = simps::plot::PolesOf(simps::SolveExactly(p));  // not timed: the exact module's
             const auto start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(simps::plot::PictureSvg(request).size());

@@ -17,7 +17,7 @@
 #include "command/CalculateCommand.h"
 #include "command/ExactReport.h"
 #include "engine/CalculationInputs.h"
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
 

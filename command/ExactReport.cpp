@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "exact/ErrorReport.h"
 #include "numeric/FormatGeneral.h"
 
 namespace simps {
@@ -71,7 +72,7 @@ plot::TrueErrorColumn TrueErrorColumnFor(const CalculationInputs& inputs, const 
         calculation.result = Fields(value);
         calculation.simpson = Fields(value);
         calculation.eps = eps;
-        return Text(exact::TrueError(problem, integral, calculation).simpsonError);
+        return Text(exact::ErrorOfResult(problem, integral, calculation).simpsonError);
     };
 }
 
@@ -95,7 +96,7 @@ ResultTrueError DescribeTrueError(const CalculationInputs& inputs, const exact::
     calculation.difference = Fields(outcome.lastDifference);
     calculation.eps = Fields(inputs.eps);
     calculation.lastCount = outcome.lastCount;
-    const exact::ErrorReport report = exact::TrueError(ExactProblem(inputs), integral, calculation);
+    const exact::ErrorReport report = exact::ErrorOfResult(ExactProblem(inputs), integral, calculation);
 
     out.error = report.errorDigits == 0 ? "0" : Text(report.error, std::min(report.errorDigits, kGeneralDigits));
     out.exceedsEps = report.exceedsEps;

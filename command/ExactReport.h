@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command/CalculateCommand.h"
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "plot/Refinement.h"
 
 namespace simps {

@@ -21,6 +21,7 @@ struct LogPart {
 // The integral from Xa to Xb (Xa < Xb) of N(X) / (scale * G(X)), negated when
 // `negate`. G = X^3 + P X + Q (degree 3) or X^2 + P (degree 2): monic, without
 // the next-highest power, square-free, no root in [Xa, Xb]; deg N < deg G.
+// Evaluated by the forms of exact/DepressedParts.h.
 struct DepressedPart {
     int degree = 0;
     Dyadic P, Q;
@@ -33,9 +34,11 @@ struct DepressedPart {
     // shift to X is so large against [lo, hi] that X keeps too few of the
     // bits that tell the limits and the nearer roots apart: then the
     // partial fractions over the roots in x are used instead.
-    bool inX = false;
-    DyadicPolynomial G, R;
-    Dyadic s, lo, hi;
+    struct InX {
+        DyadicPolynomial G, R;
+        Dyadic s, lo, hi;
+    };
+    std::optional<InX> inX;
 };
 
 // The integral of F(x) / G(x) from m - h to m + h as the integral of the
@@ -54,8 +57,9 @@ struct TaylorPart {
 // taken by their Laurent series about the near roots' centre where [lo, hi]
 // lies far from them all, else as logarithms and powers. Neither the
 // polynomial part against a far root's logarithm nor the logarithms of a
-// tight cluster of roots seen from afar then cancel.
-struct SplitPart {
+// tight cluster of roots seen from afar then cancel. Evaluated by
+// exact/NearFarSplit.h.
+struct NearFarPart {
     DyadicPolynomial F, G;  // no common factor; G of degree 1 to 3 without a root in [lo, hi]
     Dyadic lo, hi;
     std::vector<std::pair<Ratio, int>> exactRoots;  // roots of G known exactly, with their multiplicities
@@ -83,17 +87,12 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
 // the two highest precisions tried agree that far; `digits` tells how far they
 // agree. When the plan's terms cancel too much at the first precisions, the
 // Taylor series and the split, where given, are tried before higher precisions.
-void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<SplitPart>& split,
+void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<NearFarPart>& split,
                   Decimal& value, int& digits);
 
 // The roots of a square-free G of degree 2 or 3, each of multiplicity 1:
 // real ones in increasing order, then one of each complex pair, to
 // Integral::kRootDigits digits.
 std::vector<Root> NumericRoots(const DyadicPolynomial& G);
-
-// `value` to `digits` significant digits, rounded to nearest (a tie away from
-// zero); `exact` tells whether nothing was dropped.
-Decimal ToDecimal(const Rational& value, int digits, bool* exact = nullptr);
-Decimal ToDecimal(const Ratio& value, int digits, bool* exact = nullptr);
 
 }  // namespace simps::exact

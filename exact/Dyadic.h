@@ -50,6 +50,8 @@ private:
     long exponent_ = 0;
 };
 
+inline Dyadic Abs(const Dyadic& x) { return x.Sign() < 0 ? -x : x; }
+
 // A quotient of two dyadic values, not reduced; denominator != 0.
 struct Ratio {
     Dyadic numerator, denominator = Dyadic(1);

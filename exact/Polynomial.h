@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 
 namespace simps::exact {
 

@@ -8,10 +8,13 @@
 // repeated root, roots too close to enclose) goes through rational polynomial
 // algebra: greatest common divisors, Sturm's sequence, partial fractions.
 
+#include "exact/Solve.h"
+
 #include <algorithm>
 #include <utility>
 
 #include "exact/ClosedForm.h"
+#include "exact/Decimal.h"
 #include "exact/Dyadic.h"
 #include "exact/Polynomial.h"
 
@@ -85,27 +88,15 @@ bool Decide(std::vector<std::pair<Root, bool>> roots, Integral& out) {
     return false;
 }
 
-// A binary fraction within a relative 2^-80 of the decimal (nonzero).
-Dyadic NearestDyadic(const Decimal& d) {
-    const long power = static_cast<long>(d.exponent) - static_cast<long>(d.digits.size());
-    Integer digits(d.digits);
-    if (d.negative) digits = -digits;
-    const Integer ten = mp::pow(Integer(10), static_cast<unsigned>(power >= 0 ? power : -power));
-    if (power >= 0) return Dyadic(Integer(digits * ten), 0);
-    // digits / 10^-power with 80 bits more than the quotient's integer part holds.
-    const long shift = static_cast<long>(mp::msb(ten)) + 80;
-    return Dyadic(Integer((digits << shift) / ten), -shift);
-}
-
-// Marks which real roots of the square-free G (degree 2 or 3) lie in [lo, hi],
-// from binary points enclosing each numeric root with a sign change of G.
-// False when the enclosures cannot be made (roots closer than they are wide).
 // The number of distinct real roots of a square-free G of degree 2 or 3.
 int RealRootCount(const DyadicPolynomial& G) {
     const int positive = Discriminant(G).Sign() > 0;
     return G.Degree() == 3 ? (positive ? 3 : 1) : (positive ? 2 : 0);
 }
 
+// Marks which real roots of the square-free G (degree 2 or 3) lie in [lo, hi],
+// from binary points enclosing each numeric root with a sign change of G.
+// False when the enclosures cannot be made (roots closer than they are wide).
 bool PlaceRoots(const DyadicPolynomial& G, const std::vector<Root>& roots, const Dyadic& lo, const Dyadic& hi,
                 std::vector<bool>& inside) {
     const int expected = RealRootCount(G);
@@ -213,7 +204,7 @@ std::optional<TaylorPart> TaylorAboutMiddle(const DyadicPolynomial& F, const Dya
     return TaylorPart{F.Shifted(middle), G.Shifted(middle), h, bits};
 }
 
-void SetValue(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<SplitPart>& split,
+void SetValue(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<NearFarPart>& split,
               bool negate, Integral& out) {
     if (plan.IsRational()) {
         bool exact = false;
@@ -274,9 +265,9 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
     Dyadic scale;
     plan.rational = PolynomialPart(F, G, lo, hi, R, scale);
     if (n >= 1 && R.Degree() >= 0) AddProperFraction(G, R, scale, lo, hi, plan);
-    std::optional<SplitPart> split;
+    std::optional<NearFarPart> split;
     if (n >= 1) {
-        split = SplitPart{F, G, lo, hi, {}};
+        split = NearFarPart{F, G, lo, hi, {}};
         if (n == 1) {
             split->exactRoots.push_back({Ratio{-G[0], G[1]}, 1});
         } else {
@@ -286,8 +277,6 @@ bool SolveCommon(const DyadicPolynomial& F, const DyadicPolynomial& G, const Dya
     SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), split, b < a, out);
     return true;
 }
-
-Dyadic Abs(const Dyadic& x) { return x.Sign() < 0 ? -x : x; }
 
 Ratio operator+(const Ratio& x, const Ratio& y) {
     return Ratio{x.numerator * y.denominator + y.numerator * x.denominator, x.denominator * y.denominator};
@@ -365,7 +354,7 @@ void SolveRepeatedZero(const DyadicPolynomial& F, const DyadicPolynomial& G, con
             plan.logs.push_back(log);
         }
     }
-    SplitPart split{F, G, lo, hi, {{Ratio{Dyadic(0), Dyadic(1)}, k}}};
+    NearFarPart split{F, G, lo, hi, {{Ratio{Dyadic(0), Dyadic(1)}, k}}};
     if (n > k) split.exactRoots.push_back({Ratio{-h0, h1}, 1});
     SetValue(plan, TaylorAboutMiddle(F, G, out.roots, lo, hi), split, b < a, out);
 }
@@ -500,7 +489,7 @@ void SolveRational(const DyadicPolynomial& dyadicF, const DyadicPolynomial& dyad
     Rational rational = Q.Integral(loValue, hiValue);
     if (!R.IsZero()) AddPartialFractions(R, G1, factors, lo, hi, rational, plan);
     plan.rational = ToRatio(rational);
-    SplitPart split{f1.Times(FromRationalInteger(Lg)), g1.Times(FromRationalInteger(Lf)), lo, hi, {}};
+    NearFarPart split{f1.Times(FromRationalInteger(Lg)), g1.Times(FromRationalInteger(Lf)), lo, hi, {}};
     for (const auto& [root, multiplicity] : factors.linear) split.exactRoots.push_back({ToRatio(root), multiplicity});
     if (factors.rest.Degree() >= 2) split.rest = ClearDenominators(factors.rest).first;
     SetValue(plan, TaylorAboutMiddle(split.F, split.G, out.roots, lo, hi), split, b < a, out);

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/CalculationInputs.h"
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "numeric/Extended.h"
 #include "plot/Refinement.h"
 

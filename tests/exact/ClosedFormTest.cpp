@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "exact/ExactSupport.h"
 
 namespace simps {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "exact/ExactSupport.h"
 #include "exact/RandomProblems.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "exact/Quadrature.h"
 #include "numeric/Extended.h"
 #include "numeric/TextToNumber.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 
 namespace simps::test {
 

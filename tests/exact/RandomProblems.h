@@ -3,7 +3,8 @@
 // planted, G and F are multiplied out in MPFR and each coefficient rounded to
 // the extended format, as a typed coefficient would be. The interval keeps a
 // margin from every real root (or contains some, for the divergent kind), so
-// that the rounding cannot move a root across a limit.
+// that the rounding cannot move a root across a limit. The differential test
+// checks them against quadrature; bench_Exact times them.
 
 #include <mpfr.h>
 
@@ -15,31 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "exact/Exact.h"
 #include "exact/Quadrature.h"
+#include "exact/Solve.h"
+#include "support/Random.h"
 
 namespace simps::test {
-
-// splitmix64: the same numbers on every platform and standard library.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double Uniform() { return static_cast<double>(Next() >> 11) * 0x1p-53; }  // [0, 1)
-    double Between(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-    double Sign() { return (Next() & 1) ? -1.0 : 1.0; }
-    // A magnitude spread over the decades lo .. hi, with a random sign.
-    double Decades(double lo, double hi) { return Sign() * std::pow(10.0, Between(lo, hi)); }
-
-private:
-    std::uint64_t state_;
-};
 
 // The extended value nearest to x (normal range).
 inline exact::Binary80 ToBinary(const mpfr_t x) {

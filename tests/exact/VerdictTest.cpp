@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exact/Dyadic.h"
-#include "exact/Exact.h"
+#include "exact/Solve.h"
 #include "exact/ExactSupport.h"
 
 namespace simps {

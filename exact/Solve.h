@@ -1,5 +1,6 @@
 #pragma once
-// The integral of F(x)/G(x) over [a, b], known exactly from the inputs as read.
+// The integral of F(x)/G(x) over [a, b], known exactly from the inputs as read:
+// the verdict, the value and the roots of G (Solve).
 //
 // No Qt, no extended arithmetic: the inputs are the fields of extended values
 // and every answer is plain data (decimal digit strings, flags), so that any
@@ -29,8 +30,16 @@ struct Problem {
     Binary80 a, b, c, d, e, f, p, q, r, t;
 };
 
+// A decimal (-1)^negative * significand * 10^power, significand an integer.
+struct ScaledInteger {
+    bool negative = false;
+    std::uint64_t significand = 0;
+    std::int64_t power = 0;
+};
+
 // A decimal number (-1)^negative * 0.d1 d2 ... dn * 10^exponent, d1 != 0 and
-// dn != 0; no digits at all is zero (never negative).
+// dn != 0; no digits at all is zero (never negative). Its conversions live
+// in exact/Decimal.cpp.
 struct Decimal {
     bool negative = false;
     std::string digits;
@@ -42,6 +51,11 @@ struct Decimal {
     Decimal Rounded(int count) const;
     // The nearest double (0 or an infinity beyond the double range).
     double ToDouble() const;
+    // Its first `count` (1 to 19) significant digits as an integer, rounded
+    // to nearest (a tie away from zero, which can make it 10^count), and the
+    // power of ten it is worth; every digit of a shorter decimal. Zero is
+    // 0 * 10^0.
+    ScaledInteger ToScaledInteger(int count) const;
 };
 
 enum class Verdict {
@@ -86,45 +100,5 @@ struct Integral {
 // undefined); an integral over a single point (a = b) is 0; b < a gives the
 // negative of the integral over [b, a].
 Integral Solve(const Problem& problem);
-
-// How far the program's result lies from the integral, and why.
-struct Calculation {
-    Decimal shown;       // the value of the result text as shown
-    int shownDigits = 0; // the most significant digits the text shows
-    Binary80 result;     // the result, a multiple of eps as rounded
-    Binary80 simpson;    // the last Simpson value S
-    Binary80 difference; // |S - S_prev| of the last pass
-    Binary80 eps;
-    std::int32_t lastCount = 0;  // subintervals of S
-};
-
-struct ErrorReport {
-    Decimal error;           // shown - exact, to `errorDigits` significant digits
-    int errorDigits = 0;     // 0: below what the value's digits resolve (error is then zero)
-    bool exceedsEps = false; // |shown - exact| > eps
-    // The error split into its three sources, each exact but for the integral's own digits:
-    Decimal simpsonError;    // S - exact
-    Decimal roundingShift;   // result - S: the rounding to a multiple of eps
-    Decimal displayShift;    // shown - result: the 15 significant digits of the text
-    // Each of the three larger than eps / 2 (the rounding's own share):
-    bool simpsonLarge = false, roundingLarge = false, displayLarge = false;
-    // Facts behind them:
-    bool agreedEarly = false;       // |S - exact| > eps although |S - S_prev| < eps
-    bool coarseRounding = false;    // near S/eps extended numbers are more than 1 apart
-    Decimal roundingGrid;           // ... their spacing there, in units of eps
-    bool coarseResult = false;      // extended numbers near the result are more than eps apart
-    Decimal resultSpacing;          // ... their spacing
-    bool coarseDisplay = false;     // the text's last digit is worth more than eps
-    Decimal displayUnit;            // ... its worth
-    // The root of the reduced G nearest to [a, b] when it lies closer than
-    // the last step h = |b - a| / n: Simpson's rule does not resolve it.
-    bool nearPole = false;
-    std::size_t nearPoleRoot = 0;   // index into Integral::roots
-    Decimal nearPoleDistance;
-    Decimal lastStep;
-};
-
-// Precondition: integral.verdict == Verdict::Value, solved for `problem`.
-ErrorReport TrueError(const Problem& problem, const Integral& integral, const Calculation& calculation);
 
 }  // namespace simps::exact

@@ -1,11 +1,12 @@
 // The true error of a result and the facts that explain it, in exact
 // arithmetic on the calculation's binary values and the integral's digits.
 
+#include "exact/ErrorReport.h"
+
 #include <cmath>
 #include <limits>
 
-#include "exact/ClosedForm.h"
-#include "exact/Polynomial.h"
+#include "exact/Decimal.h"
 
 namespace simps::exact {
 
@@ -14,20 +15,6 @@ namespace {
 namespace mp = boost::multiprecision;
 
 constexpr int kStatedDigits = 15;  // significant digits of an error or a shift
-
-Integer PowerOfTen(long n) { return mp::pow(Integer(10), static_cast<unsigned>(n)); }
-
-Rational ToRational(const Decimal& d) {
-    if (d.IsZero()) return Rational(0);
-    Rational r{Integer(d.digits)};
-    const long shift = static_cast<long>(d.exponent) - static_cast<long>(d.digits.size());
-    if (shift >= 0) {
-        r *= PowerOfTen(shift);
-    } else {
-        r /= PowerOfTen(-shift);
-    }
-    return d.negative ? Rational(-r) : r;
-}
 
 Rational PowerOfTwo(long n) {
     return n >= 0 ? Rational(Integer(1) << n) : Rational(Integer(1), Integer(1) << -n);
@@ -60,7 +47,7 @@ Decimal Distance(const Root& root, const Rational& lo, const Rational& hi) {
 
 }  // namespace
 
-ErrorReport TrueError(const Problem& problem, const Integral& integral, const Calculation& calculation) {
+ErrorReport ErrorOfResult(const Problem& problem, const Integral& integral, const Calculation& calculation) {
     ErrorReport report;
     const Rational exact = ToRational(integral.value);
     const Rational shown = ToRational(calculation.shown);
