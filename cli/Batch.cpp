@@ -49,7 +49,7 @@ public:
     explicit Pipeline(const BatchOptions& options)
         : options_(options),
           maxLines_(32 * static_cast<std::size_t>(options.jobs)),
-          terminal_(::isatty(STDOUT_FILENO) == 1) {}
+          terminal_(system::IsTerminal(STDOUT_FILENO)) {}
 
     int Run();
 

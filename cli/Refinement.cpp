@@ -1,9 +1,5 @@
 #include "cli/Refinement.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "cli/Answer.h"
@@ -32,9 +28,9 @@ std::optional<std::string> WritePicture(const CalculationSession& session, const
     if (!session.InputsKnown()) return std::nullopt;
     const std::string svg = plot::PictureSvg(session.Picture(parabolas));
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
+    int fd = -1;
+    int error = system::OpenForWriting(path, fd);
+    if (error == 0) {
         Output file(fd);
         file.Append(svg);
         if (!file.Close()) error = file.error();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -46,8 +47,12 @@ int main(int argc, char** argv) {
         simps::cli::WriteStandardError(simps::cli::UsageText(simps::cli::DefaultJobs()));
         return 2;
     }
+    std::vector<std::string> arguments = simps::cli::system::Arguments(argc, argv);
+    std::vector<char*> utf8;
+    for (std::string& argument : arguments) utf8.push_back(argument.data());
+    utf8.push_back(nullptr);
     CommandLine line;
-    if (auto error = simps::cli::ParseCommandLine(argc, argv, line))
+    if (auto error = simps::cli::ParseCommandLine(static_cast<int>(arguments.size()), utf8.data(), line))
         return Complain(*error + "\n" + std::string(simps::cli::kTryHelp), 2);
 
     switch (line.action) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/AtomicWait.h"
 #include "engine/CoreBudget.h"
 #include "engine/Cpus.h"
 #include "engine/Stretch.h"
@@ -200,7 +201,7 @@ public:
                 Helper& helper = helpers_[static_cast<std::size_t>(w)];
                 int done = helper.done.load(std::memory_order_acquire);
                 while (waitForHelpers_ && done <= b) {
-                    helper.done.wait(done, std::memory_order_acquire);
+                    engine::AtomicWait(helper.done, done);
                     done = helper.done.load(std::memory_order_acquire);
                 }
                 delivered = done > b && helper.block[b % kRingBlocks] == b;
@@ -234,7 +235,7 @@ public:
             consumed_.store(static_cast<int>(b + 1));
             for (int w = 0; w < threads_ - 1; ++w) {
                 if (helpers_[static_cast<std::size_t>(w)].wanted.load() == b + 1) {
-                    consumed_.notify_all();
+                    engine::AtomicNotifyAll(consumed_);
                     run_.work.WokeHelpers();
                     break;
                 }
@@ -263,7 +264,7 @@ private:
     void StopAndJoin() {
         stop_.store(true, std::memory_order_release);
         consumed_.fetch_add(kRingBlocks, std::memory_order_release);
-        consumed_.notify_all();
+        engine::AtomicNotifyAll(consumed_);
         for (std::thread& worker : workers_) worker.join();
     }
 
@@ -282,7 +283,7 @@ private:
                 const int wanted = static_cast<int>(b - kRingBlocks / 2 + 1);
                 helper.wanted.store(wanted);
                 for (consumed = consumed_.load(); consumed < wanted; consumed = consumed_.load())
-                    consumed_.wait(consumed);
+                    engine::AtomicWait(consumed_, consumed);
                 helper.wanted.store(0, std::memory_order_relaxed);
             }
             if (stop_.load(std::memory_order_acquire)) return;
@@ -297,7 +298,7 @@ private:
             helper.faults[b % kRingBlocks] = FaultFlagsAfter(x);
             helper.block[b % kRingBlocks] = b;
             helper.done.store(static_cast<int>(b + 1), std::memory_order_release);
-            helper.done.notify_one();
+            engine::AtomicNotifyOne(helper.done);
         }
     }
 
