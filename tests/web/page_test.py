@@ -593,7 +593,10 @@ class PageTest(unittest.TestCase):
 
     def test_esci_ends_and_the_page_starts_again(self):
         self.b.js("window.pageErrors = []; window.addEventListener('error', (e) => pageErrors.push(e.message));")
-        self.type_into({"a": "5"})
+        self.type_into({"a": "5", "f": "1", "t": "1"})
+        self.b.element("Button2").click()
+        self.wait_idle()
+        self.b.element("Edit2").click()
         self.keys(Keys.TAB, Keys.ENTER)  # on "ESCI"
         self.b.wait_for("return !document.getElementById('ended').hidden")
         self.assertTrue(self.b.js("return document.getElementById('window').hidden"))
@@ -601,6 +604,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual("start-again", self.active_id())
         # Gone from sight and from every input: not displayed, inert, and its
         # buttons pressed by a script do nothing and throw nothing.
+        self.assertFalse(self.b.element("copy-link").is_displayed())
         self.assertEqual(["none", True, [0, 0]], self.b.js(
             "const w = document.getElementById('window'); const r = w.getBoundingClientRect();"
             " return [getComputedStyle(w).display, w.inert, [r.width, r.height]]"))
@@ -989,6 +993,34 @@ class ScreenTest(browser.ServedPageTest):
                     tableOverflow: document.getElementById('refinement').scrollWidth - document.getElementById('refinement').clientWidth,
                     exactWidth: rect('exact').width, refinementWidth: rect('refinement').width};""")
 
+    def small_crowded_targets(self):
+        """The targets for a finger or a pointer (a field with its captions,
+        a button) smaller than 24 x 24 CSS px whose 24-px circle around its
+        centre meets another target or another such circle."""
+        targets = self.b.js("""
+            const box = (e) => e.getBoundingClientRect();
+            return Array.from(document.querySelectorAll('#Form1 input, #Form1 button, #copy-link'), (e) => {
+              const rects = [e, ...(e.labels || [])].map(box);
+              return [e.id, Math.min(...rects.map((r) => r.left)), Math.min(...rects.map((r) => r.top)),
+                      Math.max(...rects.map((r) => r.right)), Math.max(...rects.map((r) => r.bottom))];
+            });""")
+        def centre(t):
+            return ((t[1] + t[3]) / 2, (t[2] + t[4]) / 2)
+
+        def small(t):
+            return t[3] - t[1] < 24 or t[4] - t[2] < 24
+        crowded = []
+        for t in filter(small, targets):
+            x, y = centre(t)
+            for other in targets:
+                if other is t:
+                    continue
+                nx, ny = min(max(x, other[1]), other[3]), min(max(y, other[2]), other[4])
+                ox, oy = centre(other)
+                if (nx - x) ** 2 + (ny - y) ** 2 < 12 ** 2 or (small(other) and (ox - x) ** 2 + (oy - y) ** 2 < 24 ** 2):
+                    crowded.append((t[0], other[0]))
+        return crowded
+
     def test_every_screen(self):
         for width, height, scale in self.SCREENS:
             with self.subTest(width=width, height=height):
@@ -1014,6 +1046,8 @@ class ScreenTest(browser.ServedPageTest):
                 self.assertAlmostEqual(w, m["exactWidth"], delta=0.5)
                 self.assertAlmostEqual(w, m["refinementWidth"], delta=0.5)
                 self.assertEqual({"smaller": -1, "same": 0, "larger": 1}[scale], (w > 640.5) - (w < 639.5))
+                if scale != "smaller":
+                    self.assertEqual([], self.small_crowded_targets())
                 # The page's own button is a finger's target.
                 size = self.b.js("const r = document.getElementById('copy-link').getBoundingClientRect();"
                                  " return [r.width, r.height]")

@@ -171,6 +171,7 @@ function quit(sender) {
   setBusy(false);
   windowElement.hidden = true;
   windowElement.inert = true;
+  share.hidden = true;
   shown.setEnded(true);
   ended.hidden = false;
   startAgain.focus();
