@@ -22,6 +22,7 @@
 #                   its zip; then the software arithmetic on Windows, simps-cli
 #                   and the arithmetic's and the engine's tests
 #                then builds the web page and drives it in headless Chromium
+#                (with axe-core, which `npm ci` installs in tests/web)
 # Any CMake generator works (CMAKE_GENERATOR=Ninja, for example).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -44,7 +45,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
                g++-mingw-w64-x86-64-posix wine64 googletest m4
                chromium chromium-driver python3-selenium)
 # What building the web page needs.
-WEB_PACKAGES=(cmake python3 emscripten libboost-dev)
+WEB_PACKAGES=(cmake python3 emscripten libboost-dev esbuild librsvg2-bin)
 
 install_missing() {  # install_missing PACKAGE...
     local missing=() p
@@ -150,6 +151,11 @@ case "${1:-}" in
         cmake --build build/windows-soft -j"$(nproc)" --target simps-cli numeric_tests engine_tests simps_wine_prefix >/dev/null
         (cd build/windows-soft && ctest --output-on-failure --timeout 900 -j"$(nproc)" -R '^(numeric_tests|engine_tests|cli\.GoldenTexts)$')
         step "web page: the core in WebAssembly, the page in headless Chromium"
+        # The accessibility engine the page's tests run, from the npm registry
+        # as its lock file pins it. Node.js and npm come with these machines;
+        # Debian's npm where they do not.
+        command -v npm >/dev/null || install_missing npm
+        (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund >/dev/null)
         build_web -DBUILD_TESTING=ON
         check build/web
         scripts/bench-quick.sh --x87 build/release --soft build/soft web-bench

@@ -13,6 +13,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 import urllib.parse
 
 from selenium import webdriver
@@ -129,3 +130,21 @@ def foreign_requests(urls, origin):
 
 def console_errors(entries):
     return [e for e in entries if e.get("level") in ("SEVERE", "ERROR")]
+
+
+class ServedPageTest(unittest.TestCase):
+    """Tests of the page served on 127.0.0.1, with one browser for the class;
+    the test's program sets `page_dir`."""
+
+    page_dir = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PageServer(cls.page_dir)
+        cls.b = Browser("en-US")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.b.collect_logs()
+        cls.b.quit()
+        cls.server.close()

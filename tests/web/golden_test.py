@@ -29,8 +29,14 @@ LINE_ORDER = ["c", "d", "e", "f", "p", "q", "r", "t", "a", "b", "eps"]
 CONTROL = {"a": "Edit2", "b": "Edit3", "eps": "Edit4", "result": "Edit5",
            "c": "Edit1", "d": "Edit6", "e": "Edit7", "f": "Edit8",
            "p": "Edit9", "q": "Edit10", "r": "Edit11", "t": "Edit12"}
-# The focus order after "Calcola", round to it again; None: a button, passed over.
-FROM_CALCOLA = ["b", "eps", "result", "c", "d", "e", "f", "p", "q", "r", "t", "a", None, None]
+# The window's tab order; None: a button, passed over. Tab leaves the window
+# after its last field, so the way from "Calcola" through every field and
+# back is Shift+Tab to a, Tab on to t, then Shift+Tab back to "Calcola".
+TAB_ORDER = ["a", None, "Calcola", "b", "eps", "result", "c", "d", "e", "f", "p", "q", "r", "t"]
+AT_CALCOLA = TAB_ORDER.index("Calcola")
+FROM_CALCOLA = ([(-1, role) for role in reversed(TAB_ORDER[:AT_CALCOLA])] +
+                [(1, role) for role in TAB_ORDER[1:]] +
+                [(-1, None)] * (len(TAB_ORDER) - 1 - AT_CALCOLA))
 
 READ_FIELDS = """
 const shown = {};
@@ -102,9 +108,12 @@ def main():
             texts = dict(zip(LINE_ORDER, line.split("\t")))
             shown = b.js(READ_FIELDS)
             actions = ActionChains(b.driver)
-            for role in FROM_CALCOLA:
-                actions.send_keys(Keys.TAB)
-                if role is not None:
+            for step, role in FROM_CALCOLA:
+                if step > 0:
+                    actions.send_keys(Keys.TAB)
+                else:
+                    actions.key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
+                if role not in (None, "Calcola"):
                     text = texts.get(role, "")  # the result field is emptied
                     if shown[CONTROL[role]] != text:
                         actions.send_keys(text or Keys.BACKSPACE)

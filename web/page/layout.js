@@ -31,13 +31,38 @@ function localeDecimalSetting() {
   }
 }
 
-// Sizes the window as the description says and the elements `below` it to
-// its width, and puts each of `controls` where `scaled` says: the core's
+// The window's scale on a page `room` CSS pixels wide and `height` high: the
+// whole window fits the width, and on a wide screen it grows with it, as far
+// as the screen's height leaves it whole.
+const WIDE_PAGE = 1280;
+function windowScale(description, room, pageWidth, height) {
+  const grow = Math.max(1, Math.min(pageWidth / WIDE_PAGE, height / description.height));
+  return Math.min(room / description.width, grow);
+}
+
+// Scales the window as a whole (its layout and proportions stay) into its
+// `frame`, and sizes the elements `below` it to its width; a narrow page has
+// narrower margins.
+function scaleWindow(description, frame, windowElement, below) {
+  const pageWidth = document.documentElement.clientWidth;
+  const gap = pageWidth < 600 ? 8 : 24;
+  document.body.style.setProperty("--gap", `${gap}px`);
+  const scale = windowScale(description, pageWidth - 2 * gap, pageWidth, window.innerHeight - 2 * gap);
+  windowElement.style.transform = scale === 1 ? "" : `scale(${scale})`;
+  const width = description.width * scale;
+  frame.style.width = `${width}px`;
+  frame.style.height = `${description.height * scale}px`;
+  for (const element of below) element.style.width = `${width}px`;
+  // Their text grows with the window, and does not shrink with it.
+  document.body.style.setProperty("--grow", Math.max(1, scale));
+  return scale;
+}
+
+// Sizes the window as the description says, and puts each of `controls` where `scaled` says: the core's
 // [left, top, width, height, fontHeight] for each (fontHeight 0: the form's
 // font, `formFontPixels` high). `constants` are the core's.
-function layOut(description, windowElement, below, controls, scaled, formFontPixels, constants) {
+function layOut(description, windowElement, controls, scaled, formFontPixels, constants) {
   windowElement.style.width = `${description.width}px`;
-  for (const element of below) element.style.width = `${description.width}px`;
   windowElement.style.height = `${description.height}px`;
   controls.forEach((c, i) => {
     const [left, top, width, height, fontHeight] = scaled[i];

@@ -10,12 +10,16 @@ const workerUrl = URL.createObjectURL(
   new Blob([document.getElementById("worker-source").textContent], { type: "text/javascript" }));
 
 const windowElement = document.getElementById("window");
+const frame = document.getElementById("frame");
 const form = document.getElementById(description.form);
 const status = document.getElementById("status");
+const announcer = document.getElementById("announce");
 const ended = document.getElementById("ended");
 const startAgain = document.getElementById("start-again");
 const shown = refinementView();
-const box = messageBox(windowElement, description.boxTitle);
+const box = messageBox(description.boxTitle);
+const share = document.getElementById("share");
+const copied = document.getElementById("copied");
 
 const controls = description.controls.map((c) => ({ ...c, element: document.getElementById(c.name) }));
 const tabList = controls
@@ -23,6 +27,9 @@ const tabList = controls
   .sort((a, b) => a.tabOrder - b.tabOrder)
   .map((c) => c.element);
 const edits = controls.filter((c) => c.kind === "edit").map((c) => c.element);
+const address = problemAddress(new Map(
+  controls.filter((c) => c.addressName !== undefined).map((c) => [c.addressName, c.element])));
+const calculateButton = controls.find((c) => c.onClick === "Button2Click").element;
 const formFontPixels = -description.fontHeight;
 form.style.fontSize = `${formFontPixels}px`;
 
@@ -30,6 +37,18 @@ let worker = null;
 let constants = null;    // the core's constants, once its first worker is ready
 let busy = false;        // a calculation runs
 let calculation = { fields: [], lastCount: 0 };  // the last one: its fields, the largest n it reached
+let progressSaidAt = 0;  // when a screen reader was last told the subinterval count
+
+// What a screen reader says, politely, once a calculation: its result or its
+// error, with what is known exactly; while it runs, the count reached, now
+// and then.
+const PROGRESS_SAID_EVERY_MS = 5000;
+function announce(text) {
+  announcer.textContent = text;
+}
+function announceEnd(text) {
+  announce([text, shown.exactLine.textContent].filter((t) => t !== "").join("\n"));
+}
 
 function resultField() {
   return document.getElementById(constants.resultControl);
@@ -42,8 +61,9 @@ function startWorker(first) {
     if (message.type === "ready") {
       if (first) {
         constants = message.constants;
-        layOut(description, windowElement, [shown.exactLine, shown.refinement], controls, message.controls,
-               formFontPixels, constants);
+        layOut(description, windowElement, controls, message.controls, formFontPixels, constants);
+        fit();
+        addEventListener("resize", fit);
         windowElement.classList.remove("starting");
         focusControl(tabList[0]);
         window.simpsReadyAt = performance.now();
@@ -54,6 +74,7 @@ function startWorker(first) {
         document.getElementById(control).setAttribute("aria-description", text);
       }
       setBusy(false);
+      if (first) openAddress();
     } else if (message.type === "write") {
       document.getElementById(message.control).value = message.text;
     } else if (message.type === "exact") {
@@ -68,13 +89,20 @@ function startWorker(first) {
       calculation.lastCount = Math.max(calculation.lastCount, message.n);
     } else if (message.type === "progress") {
       status.textContent = `n = ${message.n}`;
+      const now = performance.now();
+      if (now - progressSaidAt >= PROGRESS_SAID_EVERY_MS) {
+        progressSaidAt = now;
+        announce(status.textContent);
+      }
     } else if (message.type === "answer") {
       setBusy(false);
       if (message.answer.ok) {
         resultField().title = message.answer.tooltip;
         shown.showExact(message.answer.notes.join("\n"));
+        announceEnd(resultField().value);
       } else {
         box.show(message.answer.message);
+        announceEnd(message.answer.message);
       }
     }
   };
@@ -95,6 +123,12 @@ function startWorker(first) {
   });
 }
 
+// The window to the page's width, and what is under it with it.
+function fit() {
+  scaleWindow(description, frame, windowElement, [shown.exactLine, share, shown.refinement]);
+  shown.fit();
+}
+
 function setBusy(on) {
   busy = on;
   form.setAttribute("aria-busy", on ? "true" : "false");
@@ -104,12 +138,17 @@ function setBusy(on) {
 
 function calculate(sender) {
   sender.focus();
-  if (busy) return;
+  if (busy || worker === null) return;
   const texts = edits.map((element) => ({
     control: element.id, text: element.value, full: element.value.length >= constants.fieldMaxLength }));
   setBusy(true);
   shown.clear();
+  address.record();
+  share.hidden = false;
+  copied.textContent = "";
   calculation = { fields: texts, lastCount: 0 };
+  announce("");
+  progressSaidAt = performance.now();
   worker.postMessage({ type: "calculate", fields: texts });
 }
 
@@ -117,6 +156,7 @@ function cancel() {
   worker.terminate();
   setBusy(false);
   box.show(constants.cancelledText);
+  announceEnd(constants.cancelledText);
   startWorker(false);
   // The new worker draws the abandoned calculation's picture again, with the cancel.
   worker.postMessage({ type: "drawCancelled", ...calculation });
@@ -125,10 +165,13 @@ function cancel() {
 // A page cannot end the browser: "ESCI" ends Simps in the page.
 function quit(sender) {
   sender.focus();
+  if (worker === null) return;
   worker.terminate();  // and with it a calculation that runs
   worker = null;
   setBusy(false);
   windowElement.hidden = true;
+  windowElement.inert = true;
+  share.hidden = true;
   shown.setEnded(true);
   ended.hidden = false;
   startAgain.focus();
@@ -140,12 +183,32 @@ function restart() {
     element.removeAttribute("title");
   }
   ended.hidden = true;
+  share.hidden = true;
   shown.clear();
   shown.setEnded(false);
   windowElement.hidden = false;
+  windowElement.inert = false;
   startWorker(false);
   focusControl(tabList[0]);
 }
+
+// The problem that the address names, calculated, as "Calcola" would.
+function openAddress() {
+  const texts = address.read(location.hash);
+  if (texts === null || busy || worker === null) return;
+  address.fill(texts);
+  calculate(calculateButton);
+}
+addEventListener("popstate", openAddress);
+
+document.getElementById("copy-link").addEventListener("click", () => {
+  const said = (text) => {
+    copied.textContent = text;
+  };
+  navigator.clipboard.writeText(location.href).then(
+    () => said("Copied."),
+    () => said("The browser did not let the page copy: the address bar holds the link."));
+});
 
 const handlers = { Button1Click: quit, Button2Click: calculate };
 for (const c of controls) {
@@ -155,8 +218,11 @@ for (const c of controls) {
 }
 const live = new Set(controls.filter((c) => handlers[c.onClick] === quit).map((c) => c.element));
 installKeys(windowElement, form, tabList, live, () => busy, () => {
-  if (constants !== null) cancel();
+  if (constants === null || box.isOpen()) return false;
+  cancel();
+  return true;
 });
 startAgain.addEventListener("click", restart);
 
 startWorker(true);
+offerInstall();

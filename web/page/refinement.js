@@ -1,10 +1,40 @@
 // What a calculation shows under the window, as the worker sends it: the line
 // of what is known exactly, the picture, and the table of refinements, its
 // header first, then each row as the calculation computes it.
+
+// The smallest text the picture draws, in CSS pixels, however narrow the page.
+const PICTURE_TEXT_PX = 12;
+
+// Draws `svg`'s text at least PICTURE_TEXT_PX high as it is shown, and widens
+// its view box to take in what the larger text needs. Its heading is the
+// page's text above it, which wraps.
+function fitPictureText(svg) {
+  const base = svg.dataset.viewBox ??= svg.getAttribute("viewBox");
+  const [x0, y0, w0, h0] = base.split(" ").map(Number);
+  const texts = Array.from(svg.querySelectorAll("text:not(.heading)"));
+  for (const text of texts) text.dataset.size ??= parseFloat(getComputedStyle(text).fontSize);
+  for (let pass = 0; pass < 3; pass += 1) {
+    const shownWidth = svg.getBoundingClientRect().width;
+    if (shownWidth === 0) return;
+    const perUnit = shownWidth / svg.viewBox.baseVal.width;
+    for (const text of texts) {
+      text.style.fontSize = `${Math.max(Number(text.dataset.size), (PICTURE_TEXT_PX + 0.05) / perUnit)}px`;
+    }
+    const used = svg.getBBox();
+    const left = Math.min(x0, used.x), top = Math.min(y0, used.y);
+    const width = Math.max(x0 + w0, used.x + used.width) - left;
+    const height = Math.max(y0 + h0, used.y + used.height) - top;
+    svg.setAttribute("viewBox", `${left} ${top} ${width} ${height}`);
+    svg.setAttribute("width", width);
+    svg.setAttribute("height", height);
+  }
+}
+
 function refinementView() {
   const exactLine = document.getElementById("exact");
   const refinement = document.getElementById("refinement");
-  const picture = document.getElementById("picture");
+  const pictureHeading = document.getElementById("picture-heading");
+  const pictureImage = document.getElementById("picture-image");
   const table = document.getElementById("table");
 
   return {
@@ -15,9 +45,22 @@ function refinementView() {
       exactLine.textContent = text;
     },
     showPicture(svgText) {
-      const svg = new DOMParser().parseFromString(svgText, "image/svg+xml").documentElement;
-      picture.replaceChildren(document.importNode(svg, true));
+      const svg = document.importNode(new DOMParser().parseFromString(svgText, "image/svg+xml").documentElement, true);
+      // Its title names it, its description describes it: each said once.
+      const [title, desc] = ["title", "desc"].map((tag) => svg.querySelector(tag));
+      if (title !== null && desc !== null) {
+        svg.setAttribute("aria-labelledby", title.id);
+        svg.setAttribute("aria-describedby", desc.id);
+      }
+      pictureImage.replaceChildren(svg);
+      pictureHeading.textContent = svg.querySelector(".heading")?.textContent ?? "";
       refinement.hidden = false;
+      fitPictureText(svg);
+    },
+    // To the page's width, after the window.
+    fit() {
+      const svg = pictureImage.querySelector("svg");
+      if (svg !== null && !refinement.hidden) fitPictureText(svg);
     },
     // The header's cells, or a row's.
     addRow(cells, header) {
@@ -35,7 +78,8 @@ function refinementView() {
     // What the last calculation showed goes when another starts.
     clear() {
       exactLine.textContent = "";
-      picture.replaceChildren();
+      pictureImage.replaceChildren();
+      pictureHeading.textContent = "";
       table.tHead.replaceChildren();
       table.tBodies[0].replaceChildren();
       refinement.hidden = true;
