@@ -4,8 +4,9 @@
 #                it), starts it
 # ./dev.sh web   installs what is missing, builds the web page into build/web/page,
 #                serves it on 127.0.0.1 (port SIMPS_WEB_PORT, 8000 by default)
-# ./dev.sh test  installs what is missing, builds, and runs the tests five times
-#                (warnings are errors in every build):
+# ./dev.sh test  installs what is missing, checks that every include goes down
+#                the layers (scripts/check-layers.py), builds, and runs the
+#                tests six times (warnings are errors in every build):
 #                1. optimised with link-time optimisation (x87 backend, GCC),
 #                   then checks what it installs and its Debian package
 #                2. AddressSanitizer + UBSan (GCC)
@@ -111,6 +112,8 @@ case "${1:-}" in
         ;;
     test)
         install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+        step "layers: every include goes down"
+        python3 scripts/check-layers.py
         step "optimised build, link-time optimisation"
         build build/release "${RELEASE[@]}" -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_BENCH=ON
         check build/release

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
 #include "cli/BatchLine.h"
 #include "cli/CliRun.h"
+#include "command/CalculateCommand.h"
 #include "numeric/DecimalSeparator.h"
 #include "support/RunProcess.h"
 
