@@ -11,7 +11,9 @@
 // fastest. Two floors:
 // - the x87 unit (x86-64 only): hand-scheduled, the coefficients and h taken
 //   as double memory operands, as the engine's fast loops take them;
-// - the software arithmetic: its inline operations, the flags dropped.
+// - the software arithmetic: each point as one chain, as the backend's loops
+//   evaluate it (its general operations where the chain gives way), the flags
+//   dropped.
 // The refinement runs on this build's backend and is set beside that
 // backend's floor; rounds alternate the two, and each prints wall and
 // processor time (the machine may be shared: the processor time is the
@@ -36,6 +38,7 @@
 #include <sys/resource.h>
 
 #include "bench/CpuModel.h"
+#include "engine/ChainIntegrand.h"
 #include "engine/CoreBudget.h"
 #include "engine/Cpus.h"
 #include "engine/Simpson.h"
@@ -201,7 +204,7 @@ long double X87Floor(int t, int threads, int maxLog2) {
 #endif
 
 // ---------------------------------------------------------------------------
-// The software floor: the backend's inline operations, flags dropped.
+// The software floor: the backend's chains and inline operations, flags dropped.
 
 using simps::soft::Bits;
 
@@ -230,24 +233,37 @@ Bits SoftOf(double v) {
 struct SoftPoint {
     Bits k[8];
     Bits h;
-    Bits weight;
-    // x := x + h, sum := F(x)/G(x) * w + sum.
+    std::int32_t scale;  // the weight, 2^scale
+    const simps::engine::ChainIntegrand* chain;
+    // x := x + h, sum := F(x)/G(x) * w + sum: F(x)/G(x) * w as one chain,
+    // as the backend's loops evaluate it, else with the general operations.
     [[gnu::always_inline]] void Step(Bits& x, Bits& sum) const {
         using Op = SoftOperations;
         x = Op::Add(x, h);
-        Bits n = Op::Mul(k[0], x);
-        n = Op::Add(n, k[1]), n = Op::Mul(n, x), n = Op::Add(n, k[2]), n = Op::Mul(n, x), n = Op::Add(n, k[3]);
-        Bits d = Op::Mul(k[4], x);
-        d = Op::Add(d, k[5]), d = Op::Mul(d, x), d = Op::Add(d, k[6]), d = Op::Mul(d, x), d = Op::Add(d, k[7]);
-        sum = Op::Add(Op::Mul(Op::Div(n, d), weight), sum);
+        Bits term;
+        std::uint16_t flags = 0;
+        if (!chain->Weighted(x, scale, term, flags)) [[unlikely]] {
+            Bits n = Op::Mul(k[0], x);
+            n = Op::Add(n, k[1]), n = Op::Mul(n, x), n = Op::Add(n, k[2]), n = Op::Mul(n, x), n = Op::Add(n, k[3]);
+            Bits d = Op::Mul(k[4], x);
+            d = Op::Add(d, k[5]), d = Op::Mul(d, x), d = Op::Add(d, k[6]), d = Op::Mul(d, x), d = Op::Add(d, k[7]);
+            term = Op::Mul(Op::Div(n, d), simps::soft::FromInteger(std::int64_t{1} << scale));
+        }
+        sum = Op::Add(term, sum);
     }
 };
 
 template <int S>
 std::uint64_t SoftFloor(int t, int threads, int maxLog2) {
+    const auto extended = [](double v) { return Extended::FromInteger(static_cast<std::int64_t>(v)); };
+    const simps::engine::ChainIntegrand chain(
+        {extended(kCoefficients[0]), extended(kCoefficients[1]), extended(kCoefficients[2]),
+         extended(kCoefficients[3]), extended(kCoefficients[4]), extended(kCoefficients[5]),
+         extended(kCoefficients[6]), extended(kCoefficients[7])});
     SoftPoint point{};
     for (int i = 0; i < 8; ++i) point.k[i] = SoftOf(kCoefficients[i]);
-    point.weight = SoftOf(4);
+    point.scale = 2;
+    point.chain = &chain;
     std::uint64_t total = 0;
     for (std::int64_t n = 4; n <= (std::int64_t{1} << maxLog2); n *= 2) {
         // h = 3/n and a + i0 h are exact.
