@@ -1,9 +1,12 @@
-// The engine's loops in plain Extended code, for every backend other than the
-// x87 unit: the same operations in the same order as there. Each checked
-// operation sets the calling thread's own flags as it completes, so the checked
-// operations need no barrier to stay in order; the unchecked stretches gather
-// theirs in a FlagBatch, which hands them to the thread when the stretch ends.
+// The engine's loops on the software arithmetic: the same operations in the
+// same order as on the x87 unit. Each checked operation sets the calling
+// thread's own flags as it completes, so the checked operations need no
+// barrier to stay in order; the unchecked stretches gather theirs in a
+// FlagBatch, which hands them to the thread when the stretch ends. The
+// stretches evaluate each point as one chain (ChainIntegrand.h) where they
+// can, and with the general operations where not.
 
+#include "engine/ChainIntegrand.h"
 #include "engine/Stretch.h"
 #include "numeric/Fpu.h"
 
@@ -24,36 +27,72 @@ Extended CheckedSub(Extended a, Extended b) { return Checked(a - b); }
 Extended CheckedMul(Extended a, Extended b) { return Checked(a * b); }
 Extended CheckedDiv(Extended a, Extended b) { return Checked(a / b); }
 
+namespace {
+
+// 2^scale F(x)/G(x) (scale 2: the weight 4 of odd positions, 1: 2, 0: none).
+[[gnu::always_inline]] inline Extended Weighted(FlagBatch& ar, const ChainIntegrand& chain, const Coefficients& k,
+                                                Extended x, std::int32_t scale) {
+    soft::Bits out;
+    std::uint16_t flags = 0;
+    if (chain.Weighted(softfpu::ToBits(x), scale, out, flags)) [[likely]] {
+        ar.Raise(flags);
+        return softfpu::FromBits(out);
+    }
+    const Extended v = Integrand(ar, k, x);
+    if (scale == 0) return v;
+    return ar.Mul(v, scale == 2 ? WeightOdd() : WeightEven());
+}
+
+// A value times 2^scale (scale 1 or 2), as Mul by the weight gives it.
+[[gnu::always_inline]] inline Extended Scaled(FlagBatch& ar, Extended v, std::int32_t scale) {
+    soft::Normal n;
+    if (soft::Unpack(softfpu::ToBits(v), n) && soft::ScaleNormal(n, scale, n)) [[likely]]
+        return softfpu::FromBits(soft::Pack(n));
+    return ar.Mul(v, scale == 2 ? WeightOdd() : WeightEven());
+}
+
+}  // namespace
+
 Stretches::Stretches(const Coefficients& k, Extended h) : k_(k), h_(h), backend_{} {}
 
 bool Stretches::Fast() const { return true; }  // every operand takes the one loop
 
 void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
+    const ChainIntegrand chain(k_);
+    Extended xs = x, s = sum;
     FlagBatch ar;
-    PairsIn(ar, k_, h_, x, sum, pairs);
+    for (std::int64_t j = 0; j < pairs; ++j) {
+        xs = ar.Add(xs, h_);
+        s = ar.Add(Weighted(ar, chain, k_, xs, 2), s);
+        xs = ar.Add(xs, h_);
+        s = ar.Add(Weighted(ar, chain, k_, xs, 1), s);
+    }
+    x = xs;
+    sum = s;
 }
 
 void Stretches::Evaluate(Extended& x, std::int64_t points, Share share, Extended* values) const {
+    const ChainIntegrand chain(k_);
     Extended xs = x;
     FlagBatch ar;
     int slot = 0;
     for (std::int64_t j = 0; j < points; ++j) {
         xs = ar.Add(xs, h_);
-        if (slot == share.index) values[j] = Integrand(ar, k_, xs);
+        if (slot == share.index) values[j] = Weighted(ar, chain, k_, xs, 0);
         if (++slot == share.count) slot = 0;
     }
     x = xs;
 }
 
 void Stretches::Sum(Extended& x, Extended& sum, std::int64_t points, Share share, const Extended* values) const {
-    const Extended four = WeightOdd(), two = WeightEven();
+    const ChainIntegrand chain(k_);
     Extended xs = x, s = sum;
     FlagBatch ar;
     int slot = 0;
     for (std::int64_t j = 0; j < points; ++j) {
         xs = ar.Add(xs, h_);
-        const Extended v = slot == share.index ? Integrand(ar, k_, xs) : values[j];
-        s = ar.Add(ar.Mul(v, j % 2 == 0 ? four : two), s);
+        const std::int32_t scale = j % 2 == 0 ? 2 : 1;
+        s = ar.Add(slot == share.index ? Weighted(ar, chain, k_, xs, scale) : Scaled(ar, values[j], scale), s);
         if (++slot == share.count) slot = 0;
     }
     x = xs;

@@ -160,6 +160,8 @@ public:
     [[gnu::always_inline]] Extended Div(Extended a, Extended b) {
         return Take(soft::DivFlagged(softfpu::ToBits(a), softfpu::ToBits(b)));
     }
+    // Adds flags raised by operations done outside the batch.
+    void Raise(std::uint16_t flags) { flags_ = static_cast<std::uint16_t>(flags_ | flags); }
     // Puts the flags gathered so far into the thread's flags.
     void Merge() {
         if (flags_ != 0) softfpu::g_flags = static_cast<std::uint16_t>(softfpu::g_flags | flags_);

@@ -136,8 +136,8 @@ Flagged AddSpecial(Bits a, Bits b, bool subtract) noexcept {
     Normalise(a, aExp, aSig);
     if (bKind == Kind::Zero) return WithFlags(RoundPack(aSign, aExp, aSig, 0), denormal);
     Normalise(b, bExp, bSig);
-    if (aSign == bSign) return WithFlags(AddMagnitudes(aSign, aExp, aSig, bExp, bSig), denormal);
-    return WithFlags(SubtractMagnitudes(aSign, aExp, aSig, bExp, bSig), denormal);
+    if (aSign == bSign) return WithFlags(RoundPack(AddMagnitudes(aSign, aExp, aSig, bExp, bSig)), denormal);
+    return WithFlags(RoundPack(SubtractMagnitudes(aSign, aExp, aSig, bExp, bSig)), denormal);
 }
 
 Flagged MulSpecial(Bits a, Bits b) noexcept {
@@ -154,7 +154,7 @@ Flagged MulSpecial(Bits a, Bits b) noexcept {
     std::uint64_t aSig, bSig;
     Normalise(a, aExp, aSig);
     Normalise(b, bExp, bSig);
-    return WithFlags(MultiplySignificands(sign, aExp, aSig, bExp, bSig), denormal);
+    return WithFlags(RoundPack(MultiplySignificands(sign, aExp, aSig, bExp, bSig)), denormal);
 }
 
 Flagged DivSpecial(Bits a, Bits b) noexcept {
@@ -175,7 +175,7 @@ Flagged DivSpecial(Bits a, Bits b) noexcept {
     std::uint64_t aSig, bSig;
     Normalise(a, aExp, aSig);
     Normalise(b, bExp, bSig);
-    return WithFlags(DivideSignificands(sign, aExp, aSig, bExp, bSig), denormal);
+    return WithFlags(RoundPack(DivideSignificands(sign, aExp, aSig, bExp, bSig)), denormal);
 }
 
 namespace {

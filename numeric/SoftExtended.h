@@ -207,26 +207,46 @@ SIMPS_SOFT_INLINE std::uint64_t Divide128(std::uint64_t hi, std::uint64_t lo, st
 #endif
 }
 
-// The one place that rounds and raises precision, underflow and overflow.
-// sig has its integer bit set; the value is sig:sigExtra * 2^(exp - kBias - 63).
+// An exact result before its rounding: sig:sigExtra * 2^(exp - kBias - 63),
+// sig with its integer bit set; or, with sig = sigExtra = 0 and exp = 0, an
+// exact zero sum (+0).
+struct Unrounded {
+    SignBit sign;
+    std::int32_t exp;
+    std::uint64_t sig;
+    std::uint64_t sigExtra;
+};
+
+// Exponents from 1 to 0x7FFD, where rounding up cannot overflow and the
+// result is normal: RoundPack's common case.
+SIMPS_SOFT_INLINE bool InCommonRange(std::int32_t exp) { return static_cast<std::uint32_t>(exp - 1) < kMaxExp - 2; }
+
+// The rounding of the common case, to nearest even: the rounded significand;
+// exp goes up by one when all ones round up to the next binade.
 //
 // Branches here and below follow the magnitudes, which change slowly along a
 // run of similar operations, and are well predicted; whether and which way a
 // result rounds is as good as random, so rounding is computed, not branched on.
-SIMPS_SOFT_INLINE Flagged RoundPack(SignBit sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra) {
-    // Up to 0x7FFD, rounding up cannot overflow.
-    if (static_cast<std::uint32_t>(exp - 1) >= kMaxExp - 2) [[unlikely]]
-        return RoundPackRare(sign, exp, sig, sigExtra);
-    const std::uint16_t flags = sigExtra != 0 ? kPrecision : 0;
+SIMPS_SOFT_INLINE std::uint64_t RoundCommon(std::int32_t& exp, std::uint64_t sig, std::uint64_t sigExtra) {
     // Up when above half, or at half with an odd significand.
     std::uint64_t rounded = sig + (kHalf < (sigExtra | (sig & 1)) ? 1 : 0);
     if (rounded == 0) [[unlikely]] {
-        // All ones rounded up: the next binade.
         rounded = kIntegerBit;
         ++exp;
     }
+    return rounded;
+}
+
+// The one place that rounds and raises precision, underflow and overflow
+// (its common case shared with the chains of SoftChain.h).
+SIMPS_SOFT_INLINE Flagged RoundPack(SignBit sign, std::int32_t exp, std::uint64_t sig, std::uint64_t sigExtra) {
+    if (!InCommonRange(exp)) [[unlikely]]
+        return RoundPackRare(sign, exp, sig, sigExtra);
+    const std::uint16_t flags = sigExtra != 0 ? kPrecision : 0;
+    const std::uint64_t rounded = RoundCommon(exp, sig, sigExtra);
     return {rounded, SignExponent(sign, exp), flags};
 }
+SIMPS_SOFT_INLINE Flagged RoundPack(Unrounded u) { return RoundPack(u.sign, u.exp, u.sig, u.sigExtra); }
 
 // Exchanges the unpacked operands a and b.
 SIMPS_SOFT_INLINE void SwapOperands(std::int32_t& aExp, std::uint64_t& aSig, std::int32_t& bExp, std::uint64_t& bSig) {
@@ -239,7 +259,7 @@ SIMPS_SOFT_INLINE void SwapOperands(std::int32_t& aExp, std::uint64_t& aSig, std
 }
 
 // |a| + |b| with the sign given; both significands have their integer bit set.
-SIMPS_SOFT_INLINE Flagged AddMagnitudes(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
+SIMPS_SOFT_INLINE Unrounded AddMagnitudes(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
                                         std::uint64_t bSig) {
     if (aExp < bExp) {
         SwapOperands(aExp, aSig, bExp, bSig);
@@ -253,11 +273,11 @@ SIMPS_SOFT_INLINE Flagged AddMagnitudes(SignBit sign, std::int32_t aExp, std::ui
         sig = (sig >> 1) | kIntegerBit;
         ++aExp;
     }
-    return RoundPack(sign, aExp, sig, sigExtra);
+    return {sign, aExp, sig, sigExtra};
 }
 
 // |a| - |b|, carrying a's sign when |a| is the larger; both significands have their integer bit set.
-SIMPS_SOFT_INLINE Flagged SubtractMagnitudes(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
+SIMPS_SOFT_INLINE Unrounded SubtractMagnitudes(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
                                              std::uint64_t bSig) {
     if (aExp < bExp || (aExp == bExp && aSig < bSig)) {
         SwapOperands(aExp, aSig, bExp, bSig);
@@ -266,9 +286,9 @@ SIMPS_SOFT_INLINE Flagged SubtractMagnitudes(SignBit sign, std::int32_t aExp, st
     if (aExp == bExp) {
         // Exact.
         std::uint64_t sig = aSig - bSig;
-        if (sig == 0) return {0, 0, 0};  // an exact zero sum is +0
+        if (sig == 0) return {0, 0, 0, 0};  // an exact zero sum is +0
         const int shift = std::countl_zero(sig);
-        return RoundPack(sign, aExp - shift, sig << shift, 0);
+        return {sign, aExp - shift, sig << shift, 0};
     }
     std::uint64_t sigExtra;
     ShiftRightIntoExtra(bSig, sigExtra, static_cast<std::uint32_t>(aExp - bExp));
@@ -287,7 +307,7 @@ SIMPS_SOFT_INLINE Flagged SubtractMagnitudes(SignBit sign, std::int32_t aExp, st
         lo <<= shift;
         aExp -= shift;
     }
-    return RoundPack(sign, aExp, sig, lo);
+    return {sign, aExp, sig, lo};
 }
 
 SIMPS_SOFT_INLINE Flagged AddOrSubtract(Bits a, Bits b, bool subtract) {
@@ -305,11 +325,11 @@ SIMPS_SOFT_INLINE Flagged AddOrSubtract(Bits a, Bits b, bool subtract) {
         return AddSpecial(a, b, subtract);
     }
     const SignBit aSign = SignOf(a), bSign = SignOf(b) ^ (subtract ? kNegative : 0);
-    if (aSign == bSign) return AddMagnitudes(aSign, ExpOf(a), a.significand, ExpOf(b), b.significand);
-    return SubtractMagnitudes(aSign, ExpOf(a), a.significand, ExpOf(b), b.significand);
+    if (aSign == bSign) return RoundPack(AddMagnitudes(aSign, ExpOf(a), a.significand, ExpOf(b), b.significand));
+    return RoundPack(SubtractMagnitudes(aSign, ExpOf(a), a.significand, ExpOf(b), b.significand));
 }
 
-SIMPS_SOFT_INLINE Flagged MultiplySignificands(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
+SIMPS_SOFT_INLINE Unrounded MultiplySignificands(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
                                                std::uint64_t bSig) {
     std::uint64_t sig, sigExtra;
     Multiply64(aSig, bSig, sig, sigExtra);
@@ -320,10 +340,10 @@ SIMPS_SOFT_INLINE Flagged MultiplySignificands(SignBit sign, std::int32_t aExp, 
         sigExtra <<= 1;
         --exp;
     }
-    return RoundPack(sign, exp, sig, sigExtra);
+    return {sign, exp, sig, sigExtra};
 }
 
-SIMPS_SOFT_INLINE Flagged DivideSignificands(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
+SIMPS_SOFT_INLINE Unrounded DivideSignificands(SignBit sign, std::int32_t aExp, std::uint64_t aSig, std::int32_t bExp,
                                              std::uint64_t bSig) {
     // The dividend as aSig:0, or aSig:0 >> 1 when aSig >= bSig, so that the quotient has its top bit set.
     std::int32_t exp = aExp - bExp + kBias;
@@ -341,7 +361,7 @@ SIMPS_SOFT_INLINE Flagged DivideSignificands(SignBit sign, std::int32_t aExp, st
     const std::uint64_t other = bSig - remainder;
     const std::uint64_t sigExtra =
         (remainder >= other ? kHalf : 0) | (remainder != other && remainder != 0 ? 1 : 0);
-    return RoundPack(sign, exp, sig, sigExtra);
+    return {sign, exp, sig, sigExtra};
 }
 
 // Flags written only when they change: no store on the common path, so
@@ -367,14 +387,14 @@ SIMPS_SOFT_INLINE Flagged MulFlagged(Bits a, Bits b) {
             return {0, static_cast<std::uint16_t>(SignOf(a) ^ SignOf(b)), 0};
         return MulSpecial(a, b);
     }
-    return MultiplySignificands(SignOf(a) ^ SignOf(b), ExpOf(a), a.significand, ExpOf(b), b.significand);
+    return RoundPack(MultiplySignificands(SignOf(a) ^ SignOf(b), ExpOf(a), a.significand, ExpOf(b), b.significand));
 }
 
 SIMPS_SOFT_INLINE Flagged DivFlagged(Bits a, Bits b) {
     using namespace detail;
     if (!BothNormal(a, b)) [[unlikely]]
         return DivSpecial(a, b);
-    return DivideSignificands(SignOf(a) ^ SignOf(b), ExpOf(a), a.significand, ExpOf(b), b.significand);
+    return RoundPack(DivideSignificands(SignOf(a) ^ SignOf(b), ExpOf(a), a.significand, ExpOf(b), b.significand));
 }
 
 SIMPS_SOFT_INLINE Bits Add(Bits a, Bits b, std::uint16_t& flags) { return detail::Merge(AddFlagged(a, b), flags); }

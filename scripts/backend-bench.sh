@@ -4,16 +4,21 @@
 # (build/soft-bench), runs the Simpson benchmark of both in turn several times
 # (the machine is shared: interleaving spreads the noise over both), and prints
 # ns per integrand evaluation of the engine on each backend, of the plain x87
-# long double loop, and their ratios (best of the runs). Then times the
-# non-converging input to its bound on the software backend.
+# long double loop, and their ratios (best of the runs). Then sets the worst
+# case (the pole inside [-1, 2] to 2^30 subintervals) beside its floor on each
+# backend (bench_Floor: the same evaluations in independent streams on the
+# same cores, without fault checks or fixed order; refinement and floor
+# alternate, and their ratio is printed), and times the non-converging input
+# to its bound on the software backend through simps-cli.
 #
 #   scripts/backend-bench.sh [--quick] [rounds] [x87 build dir] [software build dir]
 #                            (default 3 build/release build/soft-bench)
 # --quick: one round, each benchmark for a hundredth of a second, and a problem
-# that converges at once instead of the non-converging one, to check that the
-# script works. The build folders get benchmarks switched on and their
-# bench_Simpson and simps-cli built (scripts/build-targets.sh); a new software
-# one is configured without link-time optimisation and the window program.
+# that converges at once instead of the non-converging one, and the floors to
+# 2^16 only, to check that the script works. The build folders get benchmarks
+# switched on and their bench_Simpson, bench_Floor and simps-cli built
+# (scripts/build-targets.sh); a new software one is configured without
+# link-time optimisation and the window program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=3 quick=0
@@ -22,9 +27,9 @@ rounds=${1:-$rounds}
 x87=${2:-build/release}
 soft=${3:-build/soft-bench}
 
-scripts/build-targets.sh "$x87" -DSIMPS_BENCH=ON bench_Simpson simps-cli
+scripts/build-targets.sh "$x87" -DSIMPS_BENCH=ON bench_Simpson bench_Floor simps-cli
 scripts/build-targets.sh "$soft" --new -DSIMPS_SOFT_EXTENDED=ON --new -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF \
-    --new -DSIMPS_GUI=OFF -DSIMPS_BENCH=ON bench_Simpson simps-cli
+    --new -DSIMPS_GUI=OFF -DSIMPS_BENCH=ON bench_Simpson bench_Floor simps-cli
 grep -Eqix 'SIMPS_SOFT_EXTENDED:BOOL=(on|1|true|yes|y)' "$soft/CMakeCache.txt" ||
     { echo "$soft is not a build of the software backend (-DSIMPS_SOFT_EXTENDED=ON)" >&2; exit 1; }
 scripts/cpu-model.sh
@@ -66,6 +71,14 @@ for integrand in sorted({k[0] for k in best}):
           f"{ratio(soft, plain):>11} {ratio(soft, x87):>9}")
 print("ns per integrand evaluation, one thread, best of the runs")
 PY
+
+floor=(--rounds "$rounds")
+if ((quick)); then floor+=(--max-log2 16); fi
+for backend in x87 soft; do
+    echo
+    echo "the worst case beside its floor, $backend backend:"
+    "${!backend}/bench/bench_Floor" "${floor[@]}" | grep -v '^CPU:'
+done
 
 echo
 if ((quick)); then
