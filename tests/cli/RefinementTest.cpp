@@ -10,18 +10,15 @@
 
 #include <unistd.h>
 
+#include "cli/CliRun.h"
 #include "plot/SvgReader.h"
 #include "support/RunProcess.h"
 
 namespace simps {
 namespace {
 
+using test::Cli;
 using test::ProcessResult;
-
-ProcessResult Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), SIMPS_CLI_PATH);
-    return test::RunProcess(args, {}, {"LC_ALL=C"});
-}
 
 // A file name of its own in the temporary folder, removed with the object.
 struct TemporaryFile {
@@ -49,34 +46,43 @@ std::vector<std::string> FirstCells(const std::string& out) {
 TEST(CliTable, TheTableComesBeforeTheResult) {
     const ProcessResult run = Cli({"--f", "1", "--r", "1", "--table"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "n\tS_n\tS_n - S_(n/2)\tratio\n"
-              "4\t0.693253968253968254\t\t\n"
-              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\n"
-              "0.69\n");
+    // R_8 = S_8 + (S_8 - S_4)/15 = 0.6931479014812348... (18 digits in the table).
+    const std::vector<std::string> lines = test::Split(run.out, '\n');
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], "n\tS_n\tS_n - S_(n/2)\tratio\tR_n");
+    EXPECT_EQ(lines[1], "4\t0.693253968253968254\t\t\t");
+    EXPECT_EQ(lines[2].rfind("8\t0.693154530654530655\t-9.94375994375994556E-5\t\t0.69314790148123", 0), 0u) << lines[2];
+    EXPECT_EQ(test::Columns(lines[2]).size(), 5u);
+    EXPECT_EQ(lines[3], "0.69");
     EXPECT_EQ(run.err, "");
 
     const ProcessResult comma = Cli({"--f", "1", "--r", "1", "--table", "--separator", ",", "--verbose"});
     EXPECT_EQ(comma.exitCode, 0) << comma.err;
-    EXPECT_NE(comma.out.find("\n8\t0,693154530654530655\t-9,94375994375994556E-5\t\n0,69\t8\t"), std::string::npos)
+    EXPECT_NE(comma.out.find("\n8\t0,693154530654530655\t-9,94375994375994556E-5\t\t0,69314790148123"), std::string::npos)
         << comma.out;
+    EXPECT_NE(comma.out.find("\n0,69\t8\t"), std::string::npos) << comma.out;
 }
 
-// ln 2 = 0.693147180559945309417232...; S_4 - ln 2 = 1.06787694022944600...E-4
-// and S_8 - ln 2 = 7.35009458534514465...E-6 from the digits above.
+// ln 2 = 0.693147180559945309417232...; S_4 - ln 2 = 1.06787694022944600...E-4,
+// S_8 - ln 2 = 7.35009458534514465...E-6 and R_8 - ln 2 = 7.2092128950558...E-7
+// from the digits above.
 TEST(CliTable, WithExactTheTrueErrorOfEachValue) {
     const ProcessResult run = Cli({"--f", "1", "--r", "1", "--table", "--exact"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.substr(0, run.out.find("0.69\n")),
-              "exact\t0.693147180559945309417232121458\n"
-              "n\tS_n\tS_n - S_(n/2)\tratio\tS_n - I\n"
-              "4\t0.693253968253968254\t\t\t0.000106787694022945\n"
-              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\t7.35009458534514E-6\n");
+    const std::vector<std::string> lines = test::Split(run.out, '\n');
+    ASSERT_GE(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], "exact\t0.693147180559945309417232121458");
+    EXPECT_EQ(lines[1], "n\tS_n\tS_n - S_(n/2)\tratio\tR_n\tS_n - I\tR_n - I");
+    EXPECT_EQ(lines[2], "4\t0.693253968253968254\t\t\t\t0.000106787694022945\t");
+    const std::vector<std::string> row = test::Columns(lines[3]);
+    ASSERT_EQ(row.size(), 7u) << lines[3];
+    EXPECT_EQ(row[5], "7.35009458534514E-6");
+    EXPECT_EQ(row[6].rfind("7.2092128950", 0), 0u) << row[6];
 
-    // A divergent integral has no I: the table keeps its four columns.
+    // A divergent integral has no I: the table keeps a row's own five columns.
     const ProcessResult pole = Cli({"--f", "1", "--r", "1", "--a", "0", "--table", "--exact"});
     EXPECT_EQ(pole.exitCode, 1);
-    EXPECT_EQ(pole.out, "exact\tdiverges\tx = 0 (multiplicity 1)\nn\tS_n\tS_n - S_(n/2)\tratio\n");
+    EXPECT_EQ(pole.out, "exact\tdiverges\tx = 0 (multiplicity 1)\nn\tS_n\tS_n - S_(n/2)\tratio\tR_n\n");
 }
 
 TEST(CliTable, AnErrorEndsTheTableAtTheRowsBeforeIt) {
