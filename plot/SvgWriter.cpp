@@ -39,6 +39,19 @@ std::string Escape(std::string_view text) {
     return out;
 }
 
+std::string DocumentStart(int width, int height, std::string_view title, std::string_view desc) {
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" baseProfile=\"tiny\" width=\"" + w +
+           "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+           "\" role=\"img\" aria-labelledby=\"title desc\" font-family=\"" +
+           "DejaVu Sans, Liberation Sans, Arial, sans-serif\" font-size=\"12\">\n";
+    svg += "<title id=\"title\">" + Escape(title) + "</title>\n";
+    svg += "<desc id=\"desc\">" + Escape(desc) + "</desc>\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
+    return svg;
+}
+
 namespace {
 
 std::string Open(const char* element, const char* cls) {

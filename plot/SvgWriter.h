@@ -20,6 +20,11 @@ std::string Num(double v);
 // The text with &, <, > and " escaped, for content and attribute values.
 std::string Escape(std::string_view text);
 
+// A picture's start, up to its white background: the XML declaration, the
+// <svg> element of `width` by `height` units, labelled by its <title> and
+// described by its <desc> (both escaped here). The document ends with "</svg>\n".
+std::string DocumentStart(int width, int height, std::string_view title, std::string_view desc);
+
 // Each element below: `cls` its class (none when empty), `attributes` what
 // follows the position attributes, each with its leading blank.
 std::string LineElement(const char* cls, double x1, double y1, double x2, double y2, const std::string& attributes);
