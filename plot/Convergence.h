@@ -17,7 +17,8 @@
 // a random walk, to about u * sqrt(n) times the sum of the terms' sizes, which
 // times h/3 is (h/3) * sum of w_i |f(x_i)|, close to the integral of |F/G| over
 // [a, b]. The picture estimates that integral by the composite Simpson rule
-// on |F/G| with kRoundingSubintervals subintervals (masked arithmetic), or
+// on |F/G| with kRoundingSubintervals subintervals (F/G in masked extended
+// arithmetic, the rest in doubles: two digits are plenty), or
 // by the largest |S_n| where that is larger (a narrow peak the estimate's
 // points miss; for F/G of one sign |S_n| is the sum at the row's own points),
 // and shades below u * sqrt(n) * that. Differences and true errors under the
