@@ -1,4 +1,4 @@
-// simps-cli --table and --plot, run as a user runs them.
+// simps-cli --table, --plot and --convergence, run as a user runs them.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,10 @@
 #include <unistd.h>
 
 #include "cli/CliRun.h"
+#include "command/CalculationSession.h"
+#include "command/MapFields.h"
+#include "numeric/DecimalSeparator.h"
+#include "plot/Convergence.h"
 #include "plot/SvgReader.h"
 #include "support/RunProcess.h"
 
@@ -148,6 +152,8 @@ TEST(CliPlot, UsageErrors) {
              {"--f", "1", "--plot", ""},
              {"--batch", "--table"},
              {"--batch", "--plot", "x.svg"},
+             {"--batch", "--convergence", "x.svg"},
+             {"--f", "1", "--convergence", ""},
          }) {
         std::string joined;
         for (const std::string& arg : args) joined += arg + " ";
@@ -156,6 +162,55 @@ TEST(CliPlot, UsageErrors) {
         EXPECT_EQ(run.out, "") << joined;
         EXPECT_NE(run.err.find("Try 'simps-cli --help'"), std::string::npos) << joined << run.err;
     }
+}
+
+// The convergence picture: the session's own bytes, written once the
+// calculation has ended, whether or not --exact asked for the integral.
+TEST(CliConvergence, WritesTheSessionsPicture) {
+    for (const bool exact : {false, true}) {
+        TemporaryFile file("convergence");
+        std::vector<std::string> args{"--f", "1", "--q", "1", "--t", "1", "--a", "0", "--b", "2", "--eps", "1e-12",
+                                      "--convergence", file.path};
+        if (exact) args.push_back("--exact");
+        const ProcessResult run = Cli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.rfind(exact ? "exact\t1.1071487177940905030" : "1.10714871779", 0), 0u) << run.out;
+
+        SetDecimalSeparator('.');
+        test::MapFields fields;
+        fields.texts = {{Field::F, "1"}, {Field::Q, "1"}, {Field::T, "1"},
+                        {Field::A, "0"}, {Field::B, "2"}, {Field::Eps, "1e-12"}};
+        CalculationSession session(false);
+        CalculationView view;
+        ASSERT_TRUE(session.Run(fields, view));
+        const std::string svg = file.Read();
+        EXPECT_EQ(svg, plot::ConvergenceSvg(session.Convergence()));
+
+        std::string error;
+        const auto root = test::XmlReader::Parse(svg, error);
+        ASSERT_TRUE(root) << error;
+        EXPECT_EQ(root->Attribute("aria-labelledby"), "convergence-title convergence-desc");
+        const std::string desc = test::FindAll(*root, "desc")[0]->text;
+        EXPECT_NE(desc.find("The stopping rule stopped at n = "), std::string::npos) << desc;
+        EXPECT_EQ(test::FindAll(*root, "rect", "true-error").size(), session.record().rows().size());
+    }
+}
+
+TEST(CliConvergence, APoleAndAFileThatCannotBeWritten) {
+    TemporaryFile file("pole");
+    const ProcessResult run = Cli({"--f", "1", "--r", "1", "--t", "-0.03125", "--a", "0", "--b", "1", "--eps",
+                                   "1e-10", "--convergence", file.path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "simps-cli: Floating point division by zero.\n");
+    std::string error;
+    const auto root = test::XmlReader::Parse(file.Read(), error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_NE(test::FindAll(*root, "text", "note")[0]->text.find("The integral diverges"), std::string::npos);
+
+    const ProcessResult unwritable = Cli({"--f", "1", "--r", "1", "--convergence", "/nonexistent-folder/c.svg"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.out, "0.69\n");
+    EXPECT_EQ(unwritable.err, "simps-cli: cannot write /nonexistent-folder/c.svg: No such file or directory\n");
 }
 
 }  // namespace
