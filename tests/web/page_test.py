@@ -3,8 +3,9 @@
 """The web page in headless Chromium, as a user meets it: the window's
 controls, the keyboard, the calculation, the message box, abandoning a long
 calculation, the line under the window that says what is known exactly, the
-picture and the table of refinements under it (the table against a native
-simps-cli's, the same C++ on the other arithmetic), the locale's separator
+picture, the convergence picture and the table of refinements under it (the
+table and the convergence picture against a native simps-cli's, the same C++
+on the other arithmetic), the locale's separator
 and the fields' descriptions in it, "ESCI", the page opened from disk, and
 nothing asked of any other origin.
 
@@ -109,6 +110,30 @@ def native_table(fields, rows=None):
                 break
         cli.kill()
     return table
+
+
+def native_convergence(fields):
+    """The convergence picture that a native simps-cli --convergence writes
+    for `fields` (roles to texts), as text."""
+    path = pathlib.Path(os.environ.get("TMPDIR", "/tmp")) / f"simps-convergence-{os.getpid()}.svg"
+    command = [NATIVE_CLI, "--separator", ".", "--convergence", str(path)]
+    for role, text in fields.items():
+        command += [f"--{role}", text]
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False,
+                   env={**os.environ, "LC_ALL": "C"})
+    try:
+        return path.read_text(encoding="utf-8")
+    finally:
+        path.unlink(missing_ok=True)
+
+
+def svg_tree(text):
+    """An SVG document as nested (tag, attributes, text, children): equal for
+    the same document however it is serialised."""
+    def walk(element):
+        return (element.tag, sorted(element.attrib.items()), (element.text or "").strip(),
+                [walk(child) for child in element])
+    return walk(ET.fromstring(text))
 
 
 def rgb_of(widget, name):
@@ -341,6 +366,16 @@ class PageTest(unittest.TestCase):
         self.b.wait_for("return document.getElementById('Edit5').value !== ''")
         self.assertEqual("1", self.value("Edit5"))
 
+    def calculate_to_the_end(self, fields, message):
+        """Types `fields`, calculates, closes the box with `message` if one is
+        expected, and waits until the calculation has ended."""
+        self.type_into(fields)
+        self.b.element("Button2").click()
+        if message:
+            self.assertEqual(message, self.box_text()[0])
+            self.keys(Keys.ENTER)
+        self.wait_idle()
+
     def page_table(self):
         """The page's table of refinements: the header's cells and each row's."""
         return self.b.js("return Array.from(document.querySelectorAll('#table tr'),"
@@ -368,12 +403,7 @@ class PageTest(unittest.TestCase):
         window = self.rect("window")
         for fields, message in cases:
             with self.subTest(fields=fields):
-                self.type_into(fields)
-                self.b.element("Button2").click()
-                if message:
-                    self.assertEqual(message, self.box_text()[0])
-                    self.keys(Keys.ENTER)
-                self.wait_idle()
+                self.calculate_to_the_end(fields, message)
                 table = native_table(fields)
                 self.assertGreater(len(table), 1)
                 self.assertEqual(table, self.page_table())
@@ -384,6 +414,32 @@ class PageTest(unittest.TestCase):
                 heading = self.b.js("return document.querySelector('#picture svg').textContent")
                 self.assertIn(message[:-1] if message else self.value("Edit5"), heading)
                 self.assertEqual(window, self.rect("window"))
+
+    def test_the_convergence_picture_is_the_native_ones(self):
+        # Under the integrand's picture, the same document as the native
+        # simps-cli's, with its own title and description as its name.
+        cases = [
+            ({"f": "1", "q": "1", "r": "0", "t": "1", "a": "0", "b": "2", "eps": "1e-12"}, None),
+            ({"f": "1", "q": "0", "r": "1", "t": "-0.125", "a": "0", "b": "1", "eps": "1e-10"},
+             "Floating point division by zero."),
+        ]
+        for fields, message in cases:
+            with self.subTest(fields=fields):
+                self.calculate_to_the_end(fields, message)
+                page = self.b.js("const svg = document.querySelector('#convergence svg');"
+                                 " return svg && new XMLSerializer().serializeToString(svg)")
+                self.assertIsNotNone(page)
+                self.assertEqual(svg_tree(native_convergence(fields)), svg_tree(page))
+                self.assertTrue(self.b.js("const pictures = document.querySelectorAll('#refinement .picture');"
+                                          " return pictures.length === 2 && pictures[1].id === 'convergence'"),
+                                "under the integrand's picture")
+                title, desc = self.b.js("const svg = document.querySelector('#convergence svg');"
+                                        " return [svg.querySelector('title').textContent,"
+                                        " svg.querySelector('desc').textContent]")
+                self.assertTrue(title.startswith("How the composite Simpson rule converged"), title)
+                name = accessibility_node(self.b, "#convergence svg").get("name", {}).get("value")
+                self.assertEqual(f"{title} {desc}", name)
+                self.assertEqual(message is not None, "No true error is drawn." in desc)
 
     def exact_lines(self):
         text = self.b.js("return document.getElementById('exact').textContent")

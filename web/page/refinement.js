@@ -1,10 +1,12 @@
 // What a calculation shows under the window, as the worker sends it: the line
-// of what is known exactly, the picture, and the table of refinements, its
-// header first, then each row as the calculation computes it.
+// of what is known exactly, the picture, the convergence picture, and the
+// table of refinements, its header first, then each row as the calculation
+// computes it.
 function refinementView() {
   const exactLine = document.getElementById("exact");
   const refinement = document.getElementById("refinement");
   const picture = document.getElementById("picture");
+  const pictures = { picture, convergence: document.getElementById("convergence") };
   const table = document.getElementById("table");
 
   return {
@@ -14,9 +16,10 @@ function refinementView() {
     showExact(text) {
       exactLine.textContent = text;
     },
-    showPicture(svgText) {
+    // Into "picture" or "convergence".
+    showPicture(svgText, where = "picture") {
       const svg = new DOMParser().parseFromString(svgText, "image/svg+xml").documentElement;
-      picture.replaceChildren(document.importNode(svg, true));
+      pictures[where].replaceChildren(document.importNode(svg, true));
       refinement.hidden = false;
     },
     // The header's cells, or a row's.
@@ -36,6 +39,7 @@ function refinementView() {
     clear() {
       exactLine.textContent = "";
       picture.replaceChildren();
+      pictures.convergence.replaceChildren();
       table.tHead.replaceChildren();
       table.tBodies[0].replaceChildren();
       refinement.hidden = true;
