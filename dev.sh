@@ -45,7 +45,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
                g++-mingw-w64-x86-64-posix wine64 googletest m4
                chromium chromium-driver python3-selenium)
 # What building the web page needs.
-WEB_PACKAGES=(cmake python3 emscripten libboost-dev esbuild librsvg2-bin)
+WEB_PACKAGES=(cmake python3 emscripten libboost-dev esbuild librsvg2-bin zopfli)
 
 install_missing() {  # install_missing PACKAGE...
     local missing=() p

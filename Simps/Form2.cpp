@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QSvgRenderer>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
@@ -92,6 +93,13 @@ TForm2::TForm2(TCalculationTrace& trace, QWidget* parent) : QWidget(parent, Qt::
 
     Picture = new TPictureView;
     Picture->setObjectName(QStringLiteral("Picture"));
+    Convergence = new TPictureView;
+    Convergence->setObjectName(QStringLiteral("Convergence"));
+    Convergence->setAccessibleName(Italian("Convergenza"));
+    Pictures = new QTabWidget;
+    Pictures->setObjectName(QStringLiteral("Pictures"));
+    Pictures->addTab(Picture, Italian("&Integranda"));
+    Pictures->addTab(Convergence, Italian("&Convergenza"));
 
     Table = new QTableWidget(0, static_cast<int>(std::size(plot::kTableColumns)));
     Table->setObjectName(QStringLiteral("Table"));
@@ -108,7 +116,7 @@ TForm2::TForm2(TCalculationTrace& trace, QWidget* parent) : QWidget(parent, Qt::
     Table->horizontalHeader()->setStretchLastSection(true);
 
     auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(Picture);
+    splitter->addWidget(Pictures);
     splitter->addWidget(Table);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
@@ -179,6 +187,7 @@ void TForm2::AddRow() {
         Table->setItem(row, static_cast<int>(column), item);
     }
     Table->scrollToItem(Table->item(row, 0));
+    DrawConvergence();
     // The default count of parabolas grows with the counts computed.
     if (ParabolaCount->value() == 0 && session.InputsKnown() &&
         plot::DefaultParabolas(session.inputs(), session.record().LastCount()) != drawnDefault_)
@@ -203,15 +212,30 @@ void TForm2::Draw() {
     }
     if (!session.InputsKnown()) {
         svg_.clear();
-        Picture->SetPicture({}, session.state() == CalculationSession::State::None
-                                    ? Italian("Il grafico segue l\u2019ultimo calcolo.")
-                                    : Italian("Nessun grafico: il calcolo \u00E8 finito prima di leggere i dati."));
+        convergenceSvg_.clear();
+        const QString note = session.state() == CalculationSession::State::None
+                                 ? Italian("Il grafico segue l\u2019ultimo calcolo.")
+                                 : Italian("Nessun grafico: il calcolo \u00E8 finito prima di leggere i dati.");
+        Picture->SetPicture({}, note);
+        Convergence->SetPicture({}, note);
         return;
     }
     const plot::PictureRequest request = session.Picture(ParabolaCount->value());
     drawnDefault_ = plot::DefaultParabolas(request.problem, request.lastCount);
     svg_ = plot::PictureSvg(request);
     Picture->SetPicture(QByteArray::fromStdString(svg_));
+    DrawConvergence();
+}
+
+void TForm2::DrawConvergence() {
+    const CalculationSession& session = trace_.session();
+    if (!session.InputsKnown()) return;
+    convergenceSvg_ = plot::ConvergenceSvg(session.Convergence());
+    Convergence->SetPicture(QByteArray::fromStdString(convergenceSvg_));
+}
+
+const std::string& TForm2::ShownSvg() const {
+    return Pictures->currentWidget() == Convergence ? convergenceSvg_ : svg_;
 }
 
 void TForm2::OpenDialog(QPointer<QFileDialog>& dialog, const QString& filter, const QString& suffix,
@@ -240,23 +264,25 @@ void TForm2::SaveSvgClick() { OpenDialog(svgDialog_, QStringLiteral("SVG (*.svg)
 void TForm2::SavePngClick() { OpenDialog(pngDialog_, QStringLiteral("PNG (*.png)"), QStringLiteral("png"), &TForm2::SavePng); }
 
 QString TForm2::SaveSvg(const QString& path) const {
-    if (svg_.empty()) return Italian("Nessun grafico da salvare.");
+    const std::string& svg = ShownSvg();
+    if (svg.empty()) return Italian("Nessun grafico da salvare.");
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(svg_.data(), static_cast<qint64>(svg_.size()));
+        file.write(svg.data(), static_cast<qint64>(svg.size()));
         if (file.commit()) return {};
     }
     return Italian("Impossibile scrivere ") + path + QStringLiteral(": ") + file.errorString();
 }
 
 QString TForm2::SavePng(const QString& path) const {
-    if (svg_.empty()) return Italian("Nessun grafico da salvare.");
+    const std::string& svg = ShownSvg();
+    if (svg.empty()) return Italian("Nessun grafico da salvare.");
     QImage image(plot::kPictureWidth * kPngScale, plot::kPictureHeight * kPngScale, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        QSvgRenderer renderer(QByteArray::fromStdString(svg_));
+        QSvgRenderer renderer(QByteArray::fromStdString(svg));
         renderer.render(&painter);
     }
     QImageWriter writer(path, "png");

@@ -1,8 +1,9 @@
 #pragma once
-// The window "Grafico": the picture of the last calculation (F/G, the areas,
-// the poles, the Simpson parabolas) and its table of refinements. It follows
-// every calculation of the main window as it runs, never blocks it, and
-// saves the picture as SVG or PNG.
+// The window "Grafico": the pictures of the last calculation, on two tabs
+// (F/G with its areas, poles and Simpson parabolas; how the rule converged),
+// and its table of refinements. It follows every calculation of the main
+// window as it runs, never blocks it, and saves the picture on the tab shown
+// as SVG or PNG.
 
 #include <string>
 
@@ -19,6 +20,7 @@ class QPushButton;
 class QSpinBox;
 class QSvgRenderer;
 class QTableWidget;
+class QTabWidget;
 
 namespace simps {
 
@@ -65,21 +67,26 @@ public:
     // Follows `trace` from now on; `parent` is the main window, which owns it.
     TForm2(TCalculationTrace& trace, QWidget* parent);
 
-    TPictureView* Picture = nullptr;
+    QTabWidget* Pictures = nullptr;      // the two pictures' tabs
+    TPictureView* Picture = nullptr;     // F/G over [a, b]
+    TPictureView* Convergence = nullptr; // the convergence picture
     QTableWidget* Table = nullptr;
     QSpinBox* ParabolaCount = nullptr;  // 0: the default count
     QPushButton* SaveSvgButton = nullptr;
     QPushButton* SavePngButton = nullptr;
     QLabel* Status = nullptr;
 
-    // The SVG text shown; empty when there is no picture.
+    // The SVG text of each picture; empty when there is none.
     const std::string& Svg() const { return svg_; }
+    const std::string& ConvergenceSvg() const { return convergenceSvg_; }
+    // The picture on the tab shown, which the buttons save.
+    const std::string& ShownSvg() const;
 
     // The file dialogs of the two buttons: not modal, so the main window and
     // a running calculation go on while one is open.
     void SaveSvgClick();
     void SavePngClick();
-    // Writes the picture now shown; an empty text, or a message saying why not.
+    // Writes the picture on the tab shown; an empty text, or a message saying why not.
     QString SaveSvg(const QString& path) const;
     QString SavePng(const QString& path) const;
 
@@ -91,12 +98,14 @@ protected:
 private:
     void Follow();      // the trace changed: a new picture, the table again
     void AddRow();      // the trace has a new row
-    void Draw();        // the picture, from the trace and the count chosen
+    void Draw();        // the pictures, from the trace and the count chosen
+    void DrawConvergence();
     void OpenDialog(QPointer<QFileDialog>& dialog, const QString& filter, const QString& suffix,
                     QString (TForm2::*save)(const QString&) const);
 
     TCalculationTrace& trace_;
     std::string svg_;
+    std::string convergenceSvg_;
     int drawnDefault_ = 0;  // the default count the picture was drawn with
     QPointer<QFileDialog> svgDialog_, pngDialog_;
 };

@@ -1,5 +1,13 @@
-// The picture and the table of refinements.
+// The pictures and the table of refinements.
 //  BM_Picture/<case>     one picture of a chosen integrand (target: 50 ms for any input)
+//  BM_ConvergencePicture/<with true errors>
+//                        the convergence picture of a calculation that ran to 2^30
+//                        subintervals (29 rows, n = 4 to 2^30), with and without
+//                        the true errors (target: 10 ms); its rows are Simpson
+//                        values of 1/(1 + x) over [0, 1] as h^4 and rounding make them
+//  BM_ConvergenceTrueErrors
+//                        the true errors of those 29 rows, which the session solves
+//                        once each for the picture (the exact module's time)
 //  BM_PictureRandom      2000 random inputs of every scale; the slowest one in "worstMs"
 //                        (the poles come from the exact module, solved before the
 //                        clock starts: bench_Exact times that)
@@ -19,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,8 +35,10 @@
 #include "command/ExactReport.h"
 #include "engine/Simpson.h"
 #include "numeric/Fpu.h"
+#include "plot/Convergence.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
+#include "plot/Values.h"
 #include "support/Random.h"
 
 namespace {
@@ -113,6 +124,63 @@ void BM_PictureRandom(benchmark::State& state) {
     state.counters["meanMs"] = total / kInputs;
 }
 BENCHMARK(BM_PictureRandom)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 1/(1 + x) over [0, 1] to eps 1e-14, as if it had run to 2^30 subintervals:
+// S_n = ln 2 + (1/n)^4 / 160 (Simpson's leading error, -h^4/180 times the
+// change of the third derivative -6/(1 + x)^4 over [0, 1]) plus a rounding
+// of 2^-64 sqrt(n) of either sign, each row recorded as the engine records it.
+struct LongCalculation {
+    Problem problem{Extended::FromBits(false, 0x3FD0, 0xB424DC35095CD80F), I(0), I(1), I(0), I(0), I(0), I(1),
+                    I(0), I(0), I(1), I(1)};
+    simps::exact::Integral integral = simps::SolveExactly(problem);
+    simps::plot::RefinementRecord record;
+
+    LongCalculation() {
+        simps::CalculationState state;
+        state.a = problem.a, state.b = problem.b, state.f = problem.f, state.r = problem.r, state.t = problem.t;
+        record.Started(state, problem.eps);
+        const Extended ln2 = simps::plot::FromDouble(integral.value.ToDouble());
+        for (std::int64_t n = 4; n <= simps::kMaxSubintervals; n *= 2) {
+            const double h = 1.0 / static_cast<double>(n);
+            const double rounding = std::ldexp(std::sqrt(static_cast<double>(n)), -64) * (n % 3 == 1 ? 1 : -1);
+            record.Computed(static_cast<std::int32_t>(n),
+                            ln2 + simps::plot::FromDouble(h * h * h * h / 160) + simps::plot::FromDouble(rounding));
+        }
+    }
+    std::vector<simps::plot::TrueError> TrueErrors() const {
+        std::vector<simps::plot::TrueError> errors;
+        for (const simps::plot::RefinementRow& row : record.rows()) {
+            const simps::exact::Decimal error = simps::SimpsonTrueError(problem, integral, row.value);
+            errors.push_back({simps::plot::MagnitudeOf(error), simps::TrueErrorText(error)});
+        }
+        return errors;
+    }
+};
+
+void BM_ConvergencePicture(benchmark::State& state) {
+    const LongCalculation calculation;
+    simps::plot::ConvergenceRequest request;
+    request.problem = calculation.problem;
+    request.rows = calculation.record.rows();
+    if (state.range(0) != 0) request.trueErrors = calculation.TrueErrors();
+    request.stopped = true;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string svg = simps::plot::ConvergenceSvg(request);
+        bytes = svg.size();
+        benchmark::DoNotOptimize(svg.data());
+    }
+    state.SetLabel(std::to_string(request.rows.size()) + " rows, n = 4 to " + std::to_string(request.rows.back().n) +
+                   ", " + std::to_string(bytes) + " bytes");
+}
+BENCHMARK(BM_ConvergencePicture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_ConvergenceTrueErrors(benchmark::State& state) {
+    const LongCalculation calculation;
+    for (auto _ : state) benchmark::DoNotOptimize(calculation.TrueErrors().size());
+    state.SetLabel(std::to_string(calculation.record.rows().size()) + " rows");
+}
+BENCHMARK(BM_ConvergenceTrueErrors)->Unit(benchmark::kMillisecond);
 
 // The table's record, timing itself.
 class TimedRecord : public simps::RefinementObserver {

@@ -80,6 +80,12 @@ Result SetPlot(CommandLine& line, std::string_view value) {
     return std::nullopt;
 }
 
+Result SetConvergence(CommandLine& line, std::string_view value) {
+    if (value.empty()) return "option '--convergence' takes the name of a file";
+    line.convergence = std::string(value);
+    return std::nullopt;
+}
+
 Result SetParabolas(CommandLine& line, std::string_view value) {
     int n = 0;
     for (char ch : value) {
@@ -153,10 +159,11 @@ constexpr OptionEntry kOptions[] = {
     {"table", 0, "", G::Output,
      "before the result, the table of refinements, tab-separated:\n"
      "a header line, then for each Simpson value as it is computed\n"
-     "n, S_n, S_n - S_(n/2) and the ratio of the last two\n"
-     "differences (18 and 6 significant digits); with --exact\n"
-     "also S_n - I, the true error; up to the error that ends the\n"
-     "calculation, if one does",
+     "n, S_n, S_n - S_(n/2), the ratio of the last two differences\n"
+     "(18 and 6 significant digits) and R_n = S_n + (S_n - S_(n/2))/15,\n"
+     "the extrapolated value; with --exact also S_n - I and R_n - I,\n"
+     "the true errors; up to the error that ends the calculation,\n"
+     "if one does",
      SetTable},
     {"plot", 0, "FILE", G::Output,
      "write a picture of F(x)/G(x) over [a, b] to FILE as SVG:\n"
@@ -169,6 +176,12 @@ constexpr OptionEntry kOptions[] = {
      "from 2 to 64 (default: the most subintervals the calculation\n"
      "computed whose parabolas stay 24 pixels wide)",
      SetParabolas},
+    {"convergence", 0, "FILE", G::Output,
+     "write the convergence picture to FILE as SVG: against n on\n"
+     "logarithmic axes, |S_n - S_(n/2)| and the true error |S_n - I|\n"
+     "(where the integral is known), eps, the stop, a guide of slope\n"
+     "-4 and the level where rounding dominates",
+     SetConvergence},
     {"help", 'h', "", G::Information, "print this help and end", SetHelp},
     {"version", 0, "", G::Information, "print the version and end", SetVersion},
 };
@@ -202,8 +215,8 @@ Result CheckCombination(const CommandLine& line) {
     if (line.action == CommandLine::Action::Batch && line.anyField)
         return "--batch reads the field texts from standard input only";
     if (line.action != CommandLine::Action::Batch && line.jobs) return "--jobs applies to --batch only";
-    if (line.action == CommandLine::Action::Batch && (line.table || line.plot))
-        return "--table and --plot apply to one calculation, not to --batch";
+    if (line.action == CommandLine::Action::Batch && (line.table || line.plot || line.convergence))
+        return "--table, --plot and --convergence apply to one calculation, not to --batch";
     if (line.parabolas != 0 && !line.plot) return "--parabolas applies to --plot only";
     return std::nullopt;
 }

@@ -30,6 +30,7 @@ struct CommandLine {
     std::optional<char> separator;
     bool table = false;               // --table
     std::optional<std::string> plot;  // --plot FILE
+    std::optional<std::string> convergence;  // --convergence FILE
     int parabolas = 0;                // --parabolas N; 0 for the picture's default
 };
 

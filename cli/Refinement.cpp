@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/Answer.h"
+#include "plot/Convergence.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
 
@@ -24,10 +25,10 @@ void CalculationLines::RowAdded(const CalculationSession& session, std::size_t r
     out_.Flush();  // a long calculation shows each row as it comes
 }
 
-std::optional<std::string> WritePicture(const CalculationSession& session, const std::string& path, int parabolas) {
-    if (!session.InputsKnown()) return std::nullopt;
-    const std::string svg = plot::PictureSvg(session.Picture(parabolas));
+namespace {
 
+// Writes `svg` to the file `path`: the message of a failure, or nothing.
+std::optional<std::string> WriteFile(const std::string& path, const std::string& svg) {
     int fd = -1;
     int error = system::OpenForWriting(path, fd);
     if (error == 0) {
@@ -37,6 +38,18 @@ std::optional<std::string> WritePicture(const CalculationSession& session, const
     }
     if (error == 0) return std::nullopt;
     return "cannot write " + path + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::optional<std::string> WritePicture(const CalculationSession& session, const std::string& path, int parabolas) {
+    if (!session.InputsKnown()) return std::nullopt;
+    return WriteFile(path, plot::PictureSvg(session.Picture(parabolas)));
+}
+
+std::optional<std::string> WriteConvergence(const CalculationSession& session, const std::string& path) {
+    if (!session.InputsKnown()) return std::nullopt;
+    return WriteFile(path, plot::ConvergenceSvg(session.Convergence()));
 }
 
 }  // namespace simps::cli

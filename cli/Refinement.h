@@ -2,7 +2,8 @@
 // What simps-cli writes while one calculation runs: with --exact the line
 // "exact" as soon as the inputs are read, before a long calculation starts;
 // with --table the table of refinements, row by row as the calculation
-// computes them; and with --plot the picture, to a file once it has ended.
+// computes them; and with --plot the picture and with --convergence the
+// convergence picture, each to a file once it has ended.
 
 #include <cstddef>
 #include <optional>
@@ -39,5 +40,9 @@ private:
 // ended before it had read its fields. Returns the message of a failure to
 // write, or nothing.
 std::optional<std::string> WritePicture(const CalculationSession& session, const std::string& path, int parabolas);
+
+// Writes the convergence picture of the calculation that `session` has
+// ended to the file `path`, as WritePicture does.
+std::optional<std::string> WriteConvergence(const CalculationSession& session, const std::string& path);
 
 }  // namespace simps::cli

@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
 
     // With --exact, the line "exact" goes out as soon as the inputs are read,
     // before a long calculation starts; a failure to write it ends the run.
-    // --table writes its rows after it, before the result; --plot its file
-    // once the calculation has ended.
+    // --table writes its rows after it, before the result; --plot and
+    // --convergence their files once the calculation has ended.
     simps::cli::Output out(STDOUT_FILENO);
     simps::cli::CalculationLines lines(out, line.exact, line.table);
     simps::CalculationSession session(line.exact);
@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
     int status = result ? 0 : 1;
     std::optional<std::string> pictureError;
     if (line.plot) pictureError = simps::cli::WritePicture(session, *line.plot, line.parabolas);
+    std::optional<std::string> convergenceError;
+    if (line.convergence) convergenceError = simps::cli::WriteConvergence(session, *line.convergence);
     const std::optional<simps::ResultTrueError>& trueError = session.resultError();
     if (result) {
         out.Append(*result + "\n");
@@ -110,5 +112,6 @@ int main(int argc, char** argv) {
         Complain(message + simps::Sentence(failure.message), 1);
     }
     if (pictureError) status = Complain(*pictureError, 1);
+    if (convergenceError) status = Complain(*convergenceError, 1);
     return status;
 }

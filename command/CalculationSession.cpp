@@ -85,6 +85,7 @@ void CalculationSession::Forget() {
     poles_.clear();
     trueErrorColumn_ = {};
     record_.Clear();
+    trueErrors_.clear();
     outcome_ = {};
     resultError_.reset();
     error_ = {};
@@ -157,6 +158,31 @@ plot::PictureRequest CalculationSession::Picture(int parabolas) const {
     request.lastCount = record_.LastCount();
     request.parabolas = parabolas;
     if (state_ == State::Done) request.result = outcome_.text;
+    if (state_ == State::Failed) request.error = error_.message;
+    return request;
+}
+
+}  // namespace simps
+
+namespace simps {
+
+plot::ConvergenceRequest CalculationSession::Convergence() const {
+    plot::ConvergenceRequest request;
+    request.problem = *inputs_;
+    request.rows = record_.rows();
+    std::optional<exact::Integral> solved;
+    if (!integral_) solved = SolveExactly(*inputs_);
+    const exact::Integral& integral = integral_ ? *integral_ : *solved;
+    if (integral.verdict == exact::Verdict::Value) {
+        for (std::size_t i = trueErrors_.size(); i < request.rows.size(); ++i) {
+            const exact::Decimal error = SimpsonTrueError(*inputs_, integral, request.rows[i].value);
+            trueErrors_.push_back({plot::MagnitudeOf(error), TrueErrorText(error)});
+        }
+        request.trueErrors.assign(trueErrors_.begin(), trueErrors_.begin() + static_cast<std::ptrdiff_t>(request.rows.size()));
+    } else {
+        request.noTrueError = simps::ExactSummary(integral);
+    }
+    request.stopped = state_ == State::Done;
     if (state_ == State::Failed) request.error = error_.message;
     return request;
 }

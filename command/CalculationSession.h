@@ -18,6 +18,7 @@
 #include "command/ExactReport.h"
 #include "engine/CalculationInputs.h"
 #include "exact/Solve.h"
+#include "plot/Convergence.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
 
@@ -113,6 +114,11 @@ public:
     // error, the parabolas of `parabolas` subintervals (0: the default count
     // for the largest one computed). Precondition: InputsKnown().
     plot::PictureRequest Picture(int parabolas = 0) const;
+    // The convergence picture of the calculation as far as it went
+    // (plot::ConvergenceSvg): the true errors where the integral has a value
+    // (solved here when the session does not solve exactly), or why there are
+    // none. Precondition: InputsKnown().
+    plot::ConvergenceRequest Convergence() const;
 
 private:
     class Observer;
@@ -130,6 +136,9 @@ private:
     std::vector<Extended> poles_;             // of the integral, where it is known
     plot::TrueErrorColumn trueErrorColumn_;  // where the integral has a value
     plot::RefinementRecord record_;
+    // The rows' true errors as far as the convergence picture has asked for
+    // them: each is solved once, however often the picture is drawn.
+    mutable std::vector<plot::TrueError> trueErrors_;
     CalculationOutcome outcome_;
     std::optional<ResultTrueError> resultError_;
     CalculationError error_;

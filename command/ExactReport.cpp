@@ -64,16 +64,20 @@ std::string ExactSummary(const exact::Integral& integral) {
     return "The integrand is undefined: G is identically 0.";
 }
 
+exact::Decimal SimpsonTrueError(const CalculationInputs& inputs, const exact::Integral& integral, Extended value) {
+    exact::Calculation calculation;  // only S counts here
+    calculation.shown = integral.value;
+    calculation.result = Fields(value);
+    calculation.simpson = Fields(value);
+    calculation.eps = Fields(inputs.eps);
+    return exact::ErrorOfResult(ExactProblem(inputs), integral, calculation).simpsonError;
+}
+
+std::string TrueErrorText(const exact::Decimal& error) { return Text(error); }
+
 plot::TrueErrorColumn TrueErrorColumnFor(const CalculationInputs& inputs, const exact::Integral& integral) {
     if (integral.verdict != exact::Verdict::Value) return {};
-    return [problem = ExactProblem(inputs), integral, eps = Fields(inputs.eps)](Extended value) {
-        exact::Calculation calculation;  // only S counts here
-        calculation.shown = integral.value;
-        calculation.result = Fields(value);
-        calculation.simpson = Fields(value);
-        calculation.eps = eps;
-        return Text(exact::ErrorOfResult(problem, integral, calculation).simpsonError);
-    };
+    return [inputs, integral](Extended value) { return Text(SimpsonTrueError(inputs, integral, value)); };
 }
 
 ResultTrueError DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,

@@ -52,6 +52,14 @@ struct ResultTrueError {
 ResultTrueError DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
                                   const CalculationOutcome& outcome);
 
+// S - I for a Simpson value S of the inputs, with the digits that the
+// integral's own leave right (zero when too small to tell). Precondition:
+// the integral has a value.
+exact::Decimal SimpsonTrueError(const CalculationInputs& inputs, const exact::Integral& integral, Extended value);
+
+// The text of such an error, as the table writes it.
+std::string TrueErrorText(const exact::Decimal& error);
+
 // S - I for each Simpson value S of the inputs, in the general format with
 // the digits that the integral's own leave right ("0" when too small to
 // tell): the table of refinements' column of true errors. Empty (no column)

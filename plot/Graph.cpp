@@ -31,19 +31,6 @@ Extended Half() { return TimesPowerOfTwo(Int(1), -1); }
 Extended Middle(Extended u, Extended v) { return u * Half() + v * Half(); }
 Extended Max(Extended u, Extended v) { return u < v ? v : u; }
 
-// The integrand in the engine's own order of operations, every operation
-// masked: a pole gives an infinity or a NaN instead of an error.
-struct Masked {
-    Extended Add(Extended a, Extended b) { return a + b; }
-    Extended Mul(Extended a, Extended b) { return a * b; }
-    Extended Div(Extended a, Extended b) { return a / b; }
-};
-
-Extended ValueAt(const engine::Coefficients& k, Extended x) {
-    Masked arithmetic;
-    return engine::Integrand(arithmetic, k, x);
-}
-
 double Pixels(Extended v) {
     const double d = ToDouble(v);
     if (std::isnan(d)) return d;
@@ -236,6 +223,19 @@ std::vector<Sample> SampleView(const engine::Coefficients& k, const Frame& frame
 }
 
 }  // namespace
+
+namespace {
+struct Masked {
+    Extended Add(Extended a, Extended b) { return a + b; }
+    Extended Mul(Extended a, Extended b) { return a * b; }
+    Extended Div(Extended a, Extended b) { return a / b; }
+};
+}  // namespace
+
+Extended ValueAt(const engine::Coefficients& k, Extended x) {
+    Masked arithmetic;
+    return engine::Integrand(arithmetic, k, x);
+}
 
 View ViewOf(Extended a, Extended b) {
     View view;

@@ -61,6 +61,10 @@ struct Sample {
     bool breakBefore = false;  // a pole lies between this sample and the one before
 };
 
+// F(x)/G(x) at x in the engine's own order of operations, every operation
+// masked: a pole gives an infinity or a NaN instead of an error.
+Extended ValueAt(const engine::Coefficients& k, Extended x);
+
 // F(x)/G(x) at x, in the engine's own order of operations with every
 // operation masked, placed by `frame`.
 Sample SampleAt(const engine::Coefficients& k, const Frame& frame, Extended x);

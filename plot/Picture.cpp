@@ -17,6 +17,7 @@
 #include "plot/Graph.h"
 #include "plot/SvgWriter.h"
 #include "plot/Values.h"
+#include "plot/Wording.h"
 
 namespace simps::plot {
 
@@ -30,57 +31,9 @@ constexpr const char* kNegativeFill = "#e8762c";
 constexpr const char* kCurveColour = "#14213d";
 constexpr const char* kParabolaColour = "#1b7837";
 constexpr const char* kPoleColour = "#c0182a";
-constexpr const char* kFont = "DejaVu Sans, Liberation Sans, Arial, sans-serif";
-
-const char* const kMinus = "\u2212";
 
 engine::Coefficients CoefficientsOf(const CalculationInputs& problem) {
     return {problem.c, problem.d, problem.e, problem.f, problem.p, problem.q, problem.r, problem.t};
-}
-
-// A number as the reader sees it: general format, the separator in force,
-// and a minus sign for "-".
-std::string Shown(Extended v, int digits = 15) {
-    std::string text = FormatGeneral(v, digits);
-    std::string out;
-    for (char ch : text) {
-        if (ch == '-')
-            out += kMinus;
-        else
-            out += ch;
-    }
-    return out;
-}
-
-// "2x³ − 0.5x + 1": the terms whose coefficient is not 0.
-std::string PolynomialText(Extended a3, Extended a2, Extended a1, Extended a0) {
-    static const char* const kPowers[] = {"x\u00B3", "x\u00B2", "x", ""};
-    const Extended coefficients[] = {a3, a2, a1, a0};
-    std::string text;
-    for (int i = 0; i < 4; ++i) {
-        const Extended c = coefficients[i];
-        if (IsZero(c) && !(i == 3 && text.empty())) continue;
-        const bool negative = c.sign() && !IsZero(c);
-        if (text.empty()) {
-            if (negative) text += kMinus;
-        } else {
-            text += negative ? std::string(" ") + kMinus + " " : std::string(" + ");
-        }
-        const bool one = Abs(c) == Int(1);
-        if (!one || i == 3) text += Shown(Abs(c));
-        text += kPowers[i];
-    }
-    return text;
-}
-
-// "a, b and c".
-std::string Sentence(const std::vector<std::string>& items) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
-        out += items[i];
-    }
-    return out;
 }
 
 // The polyline clipped to the plot's height as the graph of a function:
@@ -140,16 +93,6 @@ void AreasOf(const std::vector<Point>& stretch, double axisY, std::vector<Area>&
     }
     close();
 }
-
-// The <desc> text: the sentences in the order the picture is drawn.
-class Description {
-public:
-    void Say(const std::string& sentence) { text_ += (text_.empty() ? "" : " ") + sentence; }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
 
 // The picture's elements in three layers, bottom to top.
 struct Layers {
@@ -400,17 +343,10 @@ std::string Document(const PictureRequest& request, int parabolas) {
     // A smaller font where the line would not fit.
     const double headingSize = std::clamp(760.0 / (0.58 * static_cast<double>(heading.size())), 8.0, 14.0);
 
-    const std::string width = std::to_string(kPictureWidth), height = std::to_string(kPictureHeight);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" baseProfile=\"tiny\" width=\"" + width +
-           "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
-           "\" role=\"img\" aria-labelledby=\"title desc\" font-family=\"" + kFont + "\" font-size=\"12\">\n";
-    svg += "<title id=\"title\">" +
-           Escape("The integrand F(x)/G(x) = (" + fText + ")/(" + gText + ") from x = " + Shown(problem.a) +
-                  " to x = " + Shown(problem.b)) +
-           "</title>\n";
-    svg += "<desc id=\"desc\">" + Escape(description.text()) + "</desc>\n";
-    svg += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
+    std::string svg = DocumentStart(kPictureWidth, kPictureHeight,
+                                    "The integrand F(x)/G(x) = (" + fText + ")/(" + gText + ") from x = " +
+                                        Shown(problem.a) + " to x = " + Shown(problem.b),
+                                    description.text());
     svg += TextElement("heading", 20, 26,
                        " font-size=\"" + Num(headingSize) + "\" font-weight=\"bold\" fill=\"#222222\"", heading);
     svg += layers.grid + layers.body;

@@ -14,11 +14,12 @@ void RefinementRecord::Started(const CalculationState& state, Extended eps) {
 }
 
 void RefinementRecord::Computed(std::int32_t n, Extended value) {
-    RefinementRow row{n, value, std::nullopt, std::nullopt};
+    RefinementRow row{n, value, std::nullopt, std::nullopt, std::nullopt};
     if (!rows_.empty()) {
         const RefinementRow& previous = rows_.back();
         row.difference = value - previous.value;
         if (previous.difference && !IsZero(*row.difference)) row.ratio = *previous.difference / *row.difference;
+        row.extrapolated = value + *row.difference / Int(15);
     }
     rows_.push_back(row);
 }
@@ -38,10 +39,14 @@ std::vector<std::string> TableHeader(const TrueErrorColumn& trueError) {
 std::vector<std::string> TableCells(const RefinementRow& row, const TrueErrorColumn& trueError) {
     const std::array rowCells{std::to_string(row.n), FormatGeneral(row.value, kTableDigits),
                               row.difference ? FormatGeneral(*row.difference, kTableDigits) : std::string(),
-                              row.ratio ? FormatGeneral(*row.ratio, kRatioDigits) : std::string()};
+                              row.ratio ? FormatGeneral(*row.ratio, kRatioDigits) : std::string(),
+                              row.extrapolated ? FormatGeneral(*row.extrapolated, kTableDigits) : std::string()};
     static_assert(rowCells.size() == kRowColumns, "a cell for each of a row's own columns");
     std::vector<std::string> cells(rowCells.begin(), rowCells.end());
-    if (trueError) cells.push_back(trueError(row.value));
+    if (trueError) {
+        cells.push_back(trueError(row.value));
+        cells.push_back(row.extrapolated ? trueError(*row.extrapolated) : std::string());
+    }
     return cells;
 }
 

@@ -26,13 +26,18 @@ struct RefinementRow {
     // The previous row's difference over this one's (tends to 16 for a smooth
     // integrand); none in the first two rows, nor where this difference is 0.
     std::optional<Extended> ratio;
+    // Richardson's extrapolation of the last two values, the next column of
+    // Romberg's scheme: R_n = S_n + (S_n - S_(n/2))/15, which cancels the h^4
+    // term of the error; none in the first row.
+    std::optional<Extended> extrapolated;
 };
 
 class RefinementRecord final : public RefinementObserver {
 public:
     void Started(const CalculationState& state, Extended eps) override;
-    // Appends the row for n; its difference and ratio are computed here, in
-    // the engine's own arithmetic (S_n - S_(n/2) is the engine's difference).
+    // Appends the row for n; its difference, ratio and extrapolation are
+    // computed here, in the engine's own arithmetic (S_n - S_(n/2) is the
+    // engine's difference).
     void Computed(std::int32_t n, Extended value) override;
 
     // Forgets the last calculation.
@@ -67,19 +72,23 @@ inline constexpr TableColumn kTableColumns[] = {
     {"S_n", "S(n)"},
     {"S_n - S_(n/2)", "S(n) \u2212 S(n/2)"},
     {"ratio", "rapporto"},
-    {"S_n - I", "S(n) \u2212 I"},  // only where the integral is known
+    {"R_n", "R(n)"},
+    // Only where the integral is known:
+    {"S_n - I", "S(n) \u2212 I"},
+    {"R_n - I", "R(n) \u2212 I"},
 };
-// The columns of every row; the true error's comes after them.
-constexpr std::size_t kRowColumns = 4;
-static_assert(std::size(kTableColumns) == kRowColumns + 1, "the true error is the one column after a row's own");
+// The columns of every row; the true errors' come after them.
+constexpr std::size_t kRowColumns = 5;
+static_assert(std::size(kTableColumns) == kRowColumns + 2, "the true errors of S_n and R_n follow a row's own");
 
-// Where the integral I itself is known: the true error S_n - I of a value, as
-// the table writes it. Given, it adds the column "S_n - I".
+// Where the integral I itself is known: the true error v - I of a value v, as
+// the table writes it. Given, it adds the columns "S_n - I" and "R_n - I".
 using TrueErrorColumn = std::function<std::string(Extended value)>;
 
 // The header and one row's cells in the general format with the decimal
-// separator in force: n, S_n, S_n - S_(n/2), ratio (empty where the row has
-// none), and the true error with `trueError`. Plain ASCII.
+// separator in force: n, S_n, S_n - S_(n/2), ratio, R_n (each empty where
+// the row has none), and with `trueError` the true errors of S_n and R_n.
+// Plain ASCII.
 std::vector<std::string> TableHeader(const TrueErrorColumn& trueError = {});
 std::vector<std::string> TableCells(const RefinementRow& row, const TrueErrorColumn& trueError = {});
 

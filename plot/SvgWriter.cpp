@@ -25,6 +25,19 @@ std::string Num(double v) {
     return s;
 }
 
+void Append(std::string& out, std::initializer_list<std::string_view> parts) {
+    std::size_t size = out.size();
+    for (std::string_view part : parts) size += part.size();
+    out.reserve(size);
+    for (std::string_view part : parts) out += part;
+}
+
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    Append(out, parts);
+    return out;
+}
+
 std::string Escape(std::string_view text) {
     std::string out;
     for (char ch : text) {
@@ -39,43 +52,65 @@ std::string Escape(std::string_view text) {
     return out;
 }
 
+std::string DocumentStart(int width, int height, std::string_view title, std::string_view desc,
+                          std::string_view idPrefix) {
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    const std::string titleId = Concat({idPrefix, "title"}), descId = Concat({idPrefix, "desc"});
+    return Concat({"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" baseProfile=\"tiny\" width=\"",
+                   w, "\" height=\"", h, "\" viewBox=\"0 0 ", w, " ", h, "\" role=\"img\" aria-labelledby=\"", titleId,
+                   " ", descId,
+                   "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\" font-size=\"12\">\n"
+                   "<title id=\"",
+                   titleId, "\">", Escape(title), "</title>\n<desc id=\"", descId, "\">", Escape(desc),
+                   "</desc>\n<rect x=\"0\" y=\"0\" width=\"", w, "\" height=\"", h, "\" fill=\"#ffffff\"/>\n"});
+}
+
 namespace {
 
 std::string Open(const char* element, const char* cls) {
-    std::string out = std::string("<") + element;
-    if (cls[0] != '\0') out += std::string(" class=\"") + cls + "\"";
+    std::string out = Concat({"<", element});
+    if (cls[0] != '\0') Append(out, {" class=\"", cls, "\""});
     return out;
 }
 
 }  // namespace
 
-std::string LineElement(const char* cls, double x1, double y1, double x2, double y2, const std::string& attributes) {
-    return Open("line", cls) + " x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
-           Num(y2) + "\"" + attributes + "/>\n";
+std::string LineElement(const char* cls, double x1, double y1, double x2, double y2, std::string_view attributes) {
+    std::string out = Open("line", cls);
+    Append(out, {" x1=\"", Num(x1), "\" y1=\"", Num(y1), "\" x2=\"", Num(x2), "\" y2=\"", Num(y2), "\"", attributes, "/>\n"});
+    return out;
 }
 
-std::string TextElement(const char* cls, double x, double y, const std::string& attributes, std::string_view text) {
-    return Open("text", cls) + " x=\"" + Num(x) + "\" y=\"" + Num(y) + "\"" + attributes + ">" + Escape(text) +
-           "</text>\n";
+std::string TextElement(const char* cls, double x, double y, std::string_view attributes, std::string_view text) {
+    std::string out = Open("text", cls);
+    Append(out, {" x=\"", Num(x), "\" y=\"", Num(y), "\"", attributes, ">", Escape(text), "</text>\n"});
+    return out;
 }
 
-std::string PolygonElement(const char* cls, const std::string& attributes, const std::vector<Point>& points) {
-    std::string out = Open("polygon", cls) + attributes + " points=\"";
+std::string PolygonElement(const char* cls, std::string_view attributes, const std::vector<Point>& points) {
+    std::string out = Open("polygon", cls);
+    Append(out, {attributes, " points=\""});
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0) out += ' ';
         AppendNumber(out, points[i].X);
         out += ',';
         AppendNumber(out, points[i].Y);
     }
-    return out + "\"/>\n";
+    out += "\"/>\n";
+    return out;
 }
 
-std::string PathElement(const char* cls, const std::string& attributes, const std::string& data) {
-    return Open("path", cls) + attributes + " d=\"" + data + "\"/>\n";
+std::string PathElement(const char* cls, std::string_view attributes, std::string_view data) {
+    std::string out = Open("path", cls);
+    Append(out, {attributes, " d=\"", data, "\"/>\n"});
+    return out;
 }
 
 std::string CircleElement(const char* cls, double cx, double cy, double r) {
-    return Open("circle", cls) + " cx=\"" + Num(cx) + "\" cy=\"" + Num(cy) + "\" r=\"" + Num(r) + "\"/>\n";
+    std::string out = Open("circle", cls);
+    Append(out, {" cx=\"", Num(cx), "\" cy=\"", Num(cy), "\" r=\"", Num(r), "\"/>\n"});
+    return out;
 }
 
 void PathData::Line(Point p0, Point p1) {

@@ -3,6 +3,7 @@
 // pixel, text escaped, and paths of line segments clipped to a band of
 // heights. Each element ends its line.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +18,27 @@ struct Point {
 void AppendNumber(std::string& out, double v);
 std::string Num(double v);
 
+// The parts one after another: one string made at once.
+std::string Concat(std::initializer_list<std::string_view> parts);
+void Append(std::string& out, std::initializer_list<std::string_view> parts);
+
 // The text with &, <, > and " escaped, for content and attribute values.
 std::string Escape(std::string_view text);
 
+// A picture's start, up to its white background: the XML declaration, the
+// <svg> element of `width` by `height` units, labelled by its <title> and
+// described by its <desc> (both escaped here), whose ids are "title" and
+// "desc" after `idPrefix` (pictures shown in one page need ids of their own).
+// The document ends with "</svg>\n".
+std::string DocumentStart(int width, int height, std::string_view title, std::string_view desc,
+                          std::string_view idPrefix = {});
+
 // Each element below: `cls` its class (none when empty), `attributes` what
 // follows the position attributes, each with its leading blank.
-std::string LineElement(const char* cls, double x1, double y1, double x2, double y2, const std::string& attributes);
-std::string TextElement(const char* cls, double x, double y, const std::string& attributes, std::string_view text);
-std::string PolygonElement(const char* cls, const std::string& attributes, const std::vector<Point>& points);
-std::string PathElement(const char* cls, const std::string& attributes, const std::string& data);
+std::string LineElement(const char* cls, double x1, double y1, double x2, double y2, std::string_view attributes);
+std::string TextElement(const char* cls, double x, double y, std::string_view attributes, std::string_view text);
+std::string PolygonElement(const char* cls, std::string_view attributes, const std::vector<Point>& points);
+std::string PathElement(const char* cls, std::string_view attributes, std::string_view data);
 std::string CircleElement(const char* cls, double cx, double cy, double r);
 
 // Path data for polylines, clipped to the heights from `top` to `bottom`:

@@ -22,7 +22,9 @@
 //                                      n) (cells: a JSON array of texts; n: the row's
 //                                      subinterval count, 0 for the header), the
 //                                      picture (SVG) once the inputs are read and again
-//                                      when it has ended to Module.onPicture(svg);
+//                                      when it has ended to Module.onPicture(svg), the
+//                                      convergence picture after each row and again
+//                                      when it has ended to Module.onConvergence(svg);
 //                                      answers {"ok": true, "result", "tooltip",
 //                                      "notes"} or {"ok": false, "errorClass", "message"}
 //                                      ("tooltip": the result field's tooltip,
@@ -50,6 +52,7 @@
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"
+#include "plot/Convergence.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
 #include "web/Json.h"
@@ -68,6 +71,10 @@ EM_JS(void, SimpsTableRowJs, (const char* cells, int n), {
 
 EM_JS(void, SimpsPictureJs, (const char* svg), {
     if (Module["onPicture"]) Module["onPicture"](UTF8ToString(svg));
+});
+
+EM_JS(void, SimpsConvergenceJs, (const char* svg), {
+    if (Module["onConvergence"]) Module["onConvergence"](UTF8ToString(svg));
 });
 
 EM_JS(int, SimpsProgressJs, (int n), {
@@ -126,6 +133,11 @@ JsonArray Array(const std::vector<std::string>& lines) {
 // The picture of the calculation as far as it went, to the page.
 void SendPicture(const plot::PictureRequest& request) { SimpsPictureJs(plot::PictureSvg(request).c_str()); }
 
+// The convergence picture of the calculation as far as it went, to the page.
+void SendConvergence(const CalculationSession& session) {
+    SimpsConvergenceJs(plot::ConvergenceSvg(session.Convergence()).c_str());
+}
+
 // The calculation as it happens, to the page: what is known exactly and the
 // picture once the inputs are read, the table's header then, each row as soon
 // as it is computed (so a calculation that ends in an error or is abandoned
@@ -140,6 +152,7 @@ public:
     }
     void RowAdded(const CalculationSession& session, std::size_t row) override {
         SimpsTableRowJs(Array(session.TableCells(row)).Text().c_str(), session.record().rows()[row].n);
+        SendConvergence(session);
     }
     bool Continue(std::int32_t n) override {
         if (n == lastReported_) return true;
@@ -216,10 +229,14 @@ EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
             .Add("tooltip", Lines(session.ResultTooltip()))
             .Add("notes", Array(notes));
         SendPicture(session.Picture());
+        SendConvergence(session);
     } else {
         const CalculationError& error = session.error();
         answer.Add("ok", false).Add("errorClass", error.className).Add("message", Sentence(error.message));
-        if (session.InputsKnown() && !error.outOfMemory) SendPicture(session.Picture());
+        if (session.InputsKnown() && !error.outOfMemory) {
+            SendPicture(session.Picture());
+            SendConvergence(session);
+        }
     }
     return Answer(answer);
 }

@@ -3,7 +3,8 @@
 """Writes the web page: one HTML file holding the window's controls as the
 layout description (a Designer .ui file) gives them, the page's style and
 script, and the worker's script with the calculator's core inside it: the
-core's WebAssembly compressed with gzip, in base64, which the worker
+core's WebAssembly compressed in gzip's format (by zopfli, some 4 % smaller
+than gzip -9 makes it), in base64, which the worker
 decompresses with the browser's DecompressionStream. The file on disk is what
 a server sends, so the page is as small as that on any server (the
 WebAssembly alone would be nearly twice the page).
@@ -276,8 +277,12 @@ def build(args):
 
     sources = pathlib.Path(args.sources)
     core = pathlib.Path(args.core).read_text(encoding="utf-8")
-    # mtime 0: the same core gives the same page.
-    packed = base64.b64encode(gzip.compress(pathlib.Path(args.wasm).read_bytes(), 9, mtime=0)).decode("ascii")
+    # zopfli writes no time and no name: the same core gives the same page.
+    wasm = pathlib.Path(args.wasm).read_bytes()
+    gzipped = subprocess.run(["zopfli", "-c", args.wasm], stdout=subprocess.PIPE, check=True).stdout
+    if gzip.decompress(gzipped) != wasm:
+        sys.exit("make_page.py: zopfli's output does not give the WebAssembly back")
+    packed = base64.b64encode(gzipped).decode("ascii")
     worker = (core + "\n" + f'const simpsCoreWasmGzip = "{packed}";\n' +
               (sources / "worker.js").read_text(encoding="utf-8"))
     page_js = minified(args.esbuild, page_script(sources / "page"), "js")

@@ -7,6 +7,7 @@
 //     -> {type: "write", control, text} for each field the command writes, as it writes it,
 //        {type: "exact", summary} once the inputs are read, before the engine starts,
 //        {type: "picture", svg} then, and again once the calculation has ended,
+//        {type: "convergence", svg} after each row, and again once it has ended,
 //        {type: "row", cells, n} for the table's header (n = 0) and each row as it is computed,
 //        {type: "progress", n} for each new subinterval count,
 //        {type: "answer", answer}
@@ -26,6 +27,7 @@ const simpsCore = coreWasm().then((wasmBinary) => SimpsCore({
   onExactKnown: (summary) => postMessage({ type: "exact", summary }),
   onTableRow: (cells, n) => postMessage({ type: "row", cells: JSON.parse(cells), n }),
   onPicture: (svg) => postMessage({ type: "picture", svg }),
+  onConvergence: (svg) => postMessage({ type: "convergence", svg }),
   onProgress: (n) => {
     postMessage({ type: "progress", n });
     return true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,13 +83,32 @@ TEST_F(CalculationSessionTest, AResultWithEverythingAroundIt) {
     EXPECT_EQ(fields.texts[Field::Result], "0.69");
     EXPECT_TRUE(test::SameBits(test::Bits(0, 0x3FFF, 0x8000000000000000), session.inputs().a));
 
-    EXPECT_EQ(view.header, (std::vector<std::string>{"n", "S_n", "S_n - S_(n/2)", "ratio", "S_n - I"}));
+    EXPECT_EQ(view.header,
+              (std::vector<std::string>{"n", "S_n", "S_n - S_(n/2)", "ratio", "R_n", "S_n - I", "R_n - I"}));
     EXPECT_EQ(view.summary.rfind("Exact value: 0.693147180559945309417232121458", 0), 0u) << view.summary;
     ASSERT_EQ(view.rows.size(), 2u);
     EXPECT_EQ(view.rows[1], session.TableCells(1));
     EXPECT_EQ(view.rows[1][0], "8");
     EXPECT_EQ(view.rows[1][1], "0.693154530654530655");
-    EXPECT_EQ(view.rows[1][4], "7.35009458534514E-6");
+    // R_8 = S_8 + (S_8 - S_4)/15 = 0.6931479014812348...; R_8 - ln 2 = 7.2092128950558E-7.
+    EXPECT_EQ(view.rows[1][4].rfind("0.69314790148123", 0), 0u) << view.rows[1][4];
+    EXPECT_EQ(view.rows[1][5], "7.35009458534514E-6");
+    EXPECT_EQ(view.rows[1][6].rfind("7.209212895", 0), 0u) << view.rows[1][6];
+    EXPECT_EQ(view.rows[0][4], "");
+    EXPECT_EQ(view.rows[0][6], "");
+
+    // The convergence picture: every row with its true error as the table writes it.
+    const plot::ConvergenceRequest convergence = session.Convergence();
+    ASSERT_EQ(convergence.rows.size(), 2u);
+    ASSERT_EQ(convergence.trueErrors.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(convergence.trueErrors[i].text, view.rows[i][5]);
+        EXPECT_FALSE(convergence.trueErrors[i].size.zero);
+    }
+    EXPECT_NEAR(convergence.trueErrors[1].size.log10, std::log10(7.35009458534514E-6), 1e-12);
+    EXPECT_TRUE(convergence.stopped);
+    EXPECT_EQ(convergence.error, "");
+    EXPECT_EQ(convergence.noTrueError, "");
 
     ASSERT_TRUE(session.resultError());
     EXPECT_FALSE(session.resultError()->exceedsEps);
@@ -141,7 +161,12 @@ TEST_F(CalculationSessionTest, AFaultAfterTheInputsKeepsWhatWasKnown) {
     EXPECT_EQ(session.error().message, "Floating point division by zero");
     EXPECT_FALSE(session.error().field) << "not a conversion error";
     EXPECT_EQ(view.summary, "The integral diverges: G has a root in [a, b] at x = 0.5 (multiplicity 1).");
-    EXPECT_EQ(view.header.size(), 4u) << "no column of true errors for an integral that does not exist";
+    EXPECT_EQ(view.header.size(), 5u) << "no column of true errors for an integral that does not exist";
+    const plot::ConvergenceRequest convergence = session.Convergence();
+    EXPECT_TRUE(convergence.trueErrors.empty());
+    EXPECT_EQ(convergence.noTrueError, view.summary);
+    EXPECT_FALSE(convergence.stopped);
+    EXPECT_EQ(convergence.error, "Floating point division by zero");
     EXPECT_FALSE(session.resultError());
     const plot::PictureRequest picture = session.Picture();
     ASSERT_EQ(picture.poles.size(), 1u);
@@ -166,7 +191,8 @@ TEST_F(CalculationSessionTest, ACancelKeepsTheRowsBeforeIt) {
     EXPECT_EQ(view.rows.size(), 4u);
 }
 
-// Without solving exactly nothing exact is known, but the picture has its poles.
+// Without solving exactly nothing exact is known, but the picture has its
+// poles and the convergence picture its true errors.
 TEST_F(CalculationSessionTest, WithoutSolvingThePictureStillHasItsPoles) {
     MapFields fields = Fraction("1", "1", "-3", "0", "1");  // 1/(x - 3) over [0, 1]
     CalculationSession session(false);
@@ -175,8 +201,10 @@ TEST_F(CalculationSessionTest, WithoutSolvingThePictureStillHasItsPoles) {
     EXPECT_FALSE(session.integral());
     EXPECT_FALSE(session.resultError());
     EXPECT_EQ(view.summary, "");
-    EXPECT_EQ(view.header, (std::vector<std::string>{"n", "S_n", "S_n - S_(n/2)", "ratio"}));
-    for (const auto& cells : view.rows) EXPECT_EQ(cells.size(), 4u);
+    EXPECT_EQ(view.header, (std::vector<std::string>{"n", "S_n", "S_n - S_(n/2)", "ratio", "R_n"}));
+    for (const auto& cells : view.rows) EXPECT_EQ(cells.size(), 5u);
+    // The convergence picture solves the integral for its true errors.
+    EXPECT_EQ(session.Convergence().trueErrors.size(), view.rows.size());
     const plot::PictureRequest picture = session.Picture();
     ASSERT_EQ(picture.poles.size(), 1u);
     EXPECT_TRUE(test::SameBits(test::Bits(0, 0x4000, 0xC000000000000000), picture.poles[0]));

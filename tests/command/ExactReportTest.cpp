@@ -9,6 +9,7 @@
 #include <string>
 
 #include "command/CalculateCommand.h"
+#include "command/CalculationSession.h"
 #include "command/ExactReport.h"
 #include "command/MapFields.h"
 #include "exact/Quadrature.h"
@@ -189,6 +190,52 @@ TEST_F(ExactReport, TheShownDigitsExplainAnError) {
     EXPECT_NE(text.Reason().find("the result shows 15 significant digits, which moved it by"), std::string::npos)
         << text.Reason();
     EXPECT_NE(text.Reason().find("its last digit is worth 1E-13, more than eps"), std::string::npos) << text.Reason();
+}
+
+// The table's extrapolated column: R_n - I for each row, digit for digit
+// against R_n's own value less the integral by quadrature in MPFR, on
+// integrands of several kinds.
+TEST_F(ExactReport, TheExtrapolatedValuesTrueErrors) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> texts;
+    };
+    const Case cases[] = {
+        {"1/x over [1, 2]", {"", "", "", "1", "", "", "1", "", "1", "2", "1e-12"}},
+        {"1/(1 + x^2) over [0, 2]", {"", "", "", "1", "", "1", "", "1", "0", "2", "1e-12"}},
+        {"(x^2 + 1)/(x^3 + 2) over [-1, 3]", {"", "1", "", "1", "1", "", "", "2", "-1", "3", "1e-10"}},
+        {"x^3 - 2x over [0, 3]: Simpson is exact", {"1", "", "-2", "", "", "", "", "1", "0", "3", "1e-12"}},
+        {"the peak at 0.3", {"", "", "", "1e-6", "", "1", "-0.6", "0.090000000001", "0", "1", "1e-2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapFields fields = Make(c.texts);
+        CalculationSession session;
+        CalculationView view;
+        ASSERT_TRUE(session.Run(fields, view));
+        test::GaussLegendre rule(ExactProblem(session.inputs()));
+        test::MpfrNumber reference(300), error(300);
+        ASSERT_TRUE(rule.Integrate(ExactProblem(session.inputs()).a, ExactProblem(session.inputs()).b, reference.x));
+        const std::vector<plot::RefinementRow>& rows = session.record().rows();
+        ASSERT_GE(rows.size(), 2u);
+        int compared = 0;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const std::string text = session.TableCells(i)[6];
+            test::SetBinary(error.x, {rows[i].extrapolated->sign(), rows[i].extrapolated->biasedExponent(),
+                                      rows[i].extrapolated->significand()});
+            mpfr_sub(error.x, error.x, reference.x, MPFR_RNDN);
+            if (text == "0") {
+                EXPECT_LT(mpfr_get_d(error.x, MPFR_RNDN) * mpfr_get_d(error.x, MPFR_RNDN), 1e-50) << "n = " << rows[i].n;
+                continue;
+            }
+            ExpectDigits(text, error.x);
+            EXPECT_EQ(text[0] == '-', mpfr_sgn(error.x) < 0) << text;
+            ++compared;
+        }
+        if (std::string(c.name).find("exact") == std::string::npos) {
+            EXPECT_GT(compared, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -138,9 +140,15 @@ TEST_F(Form2Test, FollowsTheLastCalculation) {
     EXPECT_EQ(Cell(*graph, 1, 0), "8");
     EXPECT_EQ(Cell(*graph, 1, 1), "0.693154530654530655");
     EXPECT_EQ(Cell(*graph, 1, 2), "-9.94375994375994556E-5");
-    // S_n - ln 2, with ln 2 = 0.693147180559945309417232...
-    EXPECT_EQ(Cell(*graph, 0, 4), "0.000106787694022945");
-    EXPECT_EQ(Cell(*graph, 1, 4), "7.35009458534514E-6");
+    // R_8 = S_8 + (S_8 - S_4)/15 = 0.6931479014812348...; S_n - ln 2 and
+    // R_8 - ln 2, with ln 2 = 0.693147180559945309417232...
+    EXPECT_EQ(Cell(*graph, 0, 4), "");
+    EXPECT_TRUE(Cell(*graph, 1, 4).startsWith("0.69314790148123")) << Cell(*graph, 1, 4).toStdString();
+    EXPECT_EQ(Cell(*graph, 0, 5), "0.000106787694022945");
+    EXPECT_EQ(Cell(*graph, 1, 5), "7.35009458534514E-6");
+    EXPECT_TRUE(Cell(*graph, 1, 6).startsWith("7.2092128950")) << Cell(*graph, 1, 6).toStdString();
+    EXPECT_EQ(graph->Table->horizontalHeaderItem(4)->text(), "R(n)");
+    EXPECT_EQ(graph->Table->horizontalHeaderItem(6)->text(), QStringLiteral("R(n) \u2212 I"));
     EXPECT_EQ(graph->Status->text(), "INTEGRALE = 0.69");
     const QString desc = WellFormedDescription(QByteArray::fromStdString(graph->Svg()));
     EXPECT_TRUE(desc.contains(QStringLiteral("is 0.69."))) << desc.toStdString();
@@ -268,6 +276,57 @@ TEST_F(Form2Test, SavesSvgAndPngWithoutBlockingTheMainWindow) {
     EXPECT_GT(white, 10000);
 
     EXPECT_TRUE(graph->SaveSvg(dir.filePath(QStringLiteral("no/such/folder.svg"))).startsWith("Impossibile scrivere"));
+}
+
+// The convergence picture on its own tab, reached from the keyboard; "Salva
+// SVG…" saves the picture on the tab shown, the same bytes as simps-cli's.
+TEST_F(Form2Test, TheConvergencePictureOnItsTab) {
+    TForm2* graph = OpenByShortcut();
+    ASSERT_NE(graph, nullptr);
+    Reciprocal("0", "1", "1");  // 1/(x + 1) over [0, 1]
+    Type(form.Edit4, "1e-12");
+    Calcola();
+    EXPECT_EQ(form.Edit5->text().left(9), "0.6931471") << "ln 2 = 0.693147...";
+    ASSERT_FALSE(graph->ConvergenceSvg().empty());
+    EXPECT_TRUE(WellFormedDescription(QByteArray::fromStdString(graph->ConvergenceSvg()))
+                    .contains(QStringLiteral("The stopping rule stopped at n = ")));
+    EXPECT_EQ(graph->Pictures->currentWidget(), graph->Picture) << "the integrand's picture first";
+    EXPECT_EQ(graph->Convergence->accessibleName(), QStringLiteral("Convergenza"));
+
+    graph->activateWindow();
+    ASSERT_TRUE(WaitUntilActive(graph));
+    QTest::keyClick(graph, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(graph->Pictures->currentWidget(), graph->Convergence) << "Alt+C: the tab \"Convergenza\"";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(graph->Pictures->currentWidget(), graph->Picture) << "Ctrl+Tab goes round the tabs";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(graph->Pictures->currentWidget(), graph->Convergence);
+    EXPECT_EQ(graph->ShownSvg(), graph->ConvergenceSvg());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTest::mouseClick(graph->SaveSvgButton, Qt::LeftButton);
+    auto* dialog = graph->findChild<QFileDialog*>(QStringLiteral("SaveDialogSVG"));
+    ASSERT_NE(dialog, nullptr);
+    const QString saved = dir.filePath(QStringLiteral("convergence.svg"));
+    SaveAs(*dialog, saved);
+    QFile savedFile(saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly)) << "not written";
+    const QByteArray bytes = savedFile.readAll();
+    EXPECT_EQ(bytes.toStdString(), graph->ConvergenceSvg());
+
+    const QString written = dir.filePath(QStringLiteral("cli.svg"));
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(SIMPS_CLI_PATH), {"--f", "1", "--r", "1", "--t", "1", "--a", "0", "--b", "1", "--eps",
+                                              "1e-12", "--convergence", written});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    QFile cliFile(written);
+    ASSERT_TRUE(cliFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cliFile.readAll(), bytes) << "the same picture as simps-cli's";
 }
 
 TEST_F(Form2Test, ChosenParabolas) {

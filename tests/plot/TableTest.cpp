@@ -11,6 +11,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/Reference.h"
 #include "numeric/DecimalSeparator.h"
+#include "numeric/FormatGeneral.h"
 #include "plot/Refinement.h"
 
 namespace simps {
@@ -55,11 +56,15 @@ void ExpectRowsFromTheReference(const Inputs& in, const std::vector<plot::Refine
         EXPECT_TRUE(SameBits(s, rows[i].value)) << "n = " << rows[i].n;
         if (i == 0) {
             EXPECT_FALSE(rows[i].difference);
+            EXPECT_FALSE(rows[i].extrapolated);
             continue;
         }
         const Extended difference = s - test::ReferenceSimpsonSum(in, rows[i - 1].n);
         ASSERT_TRUE(rows[i].difference) << "n = " << rows[i].n;
         EXPECT_TRUE(SameBits(difference, *rows[i].difference)) << "n = " << rows[i].n;
+        // The extrapolation as written: S_n + (S_n - S_(n/2))/15.
+        ASSERT_TRUE(rows[i].extrapolated) << "n = " << rows[i].n;
+        EXPECT_TRUE(SameBits(s + difference / Extended::FromInteger(15), *rows[i].extrapolated)) << "n = " << rows[i].n;
         if (i >= 2 && !(difference == Extended())) {
             ASSERT_TRUE(rows[i].ratio) << "n = " << rows[i].n;
             EXPECT_TRUE(SameBits(*rows[i - 1].difference / difference, *rows[i].ratio)) << "n = " << rows[i].n;
@@ -132,29 +137,35 @@ TEST(RefinementTable, TabSeparatedText) {
     Recorded run;
     run.Integrate(kReciprocal, test::EpsHundredth());
     SetDecimalSeparator('.');
+    // R_8 from the two Simpson values as the table writes them.
+    const Extended s4 = test::ReferenceSimpsonSum(kReciprocal, 4), s8 = test::ReferenceSimpsonSum(kReciprocal, 8);
+    const Extended r8 = s8 + (s8 - s4) / Extended::FromInteger(15);
+    const std::string r8Text = FormatGeneral(r8, plot::kTableDigits);
+    EXPECT_EQ(r8Text.substr(0, 14), "0.693147901481");  // ln 2 = 0.693147180...: closer than S_8
     EXPECT_EQ(plot::TableText(run.record.rows()),
-              "n\tS_n\tS_n - S_(n/2)\tratio\n"
-              "4\t0.693253968253968254\t\t\n"
-              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\n");
+              "n\tS_n\tS_n - S_(n/2)\tratio\tR_n\n"
+              "4\t0.693253968253968254\t\t\t\n"
+              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\t" + r8Text + "\n");
     SetDecimalSeparator(',');
     EXPECT_EQ(plot::TableCells(run.record.rows()[1])[1], "0,693154530654530655");
     SetDecimalSeparator('.');
-    EXPECT_EQ(plot::TableText({}), "n\tS_n\tS_n - S_(n/2)\tratio\n");
+    EXPECT_EQ(plot::TableText({}), "n\tS_n\tS_n - S_(n/2)\tratio\tR_n\n");
 
-    // Where the integral is known, a column of true errors: each row's value
-    // goes to the function that writes them.
+    // Where the integral is known, the columns of true errors: each row's
+    // value and its extrapolation go to the function that writes them.
     std::vector<Extended> asked;
     const plot::TrueErrorColumn trueError = [&asked](Extended value) {
         asked.push_back(value);
         return std::to_string(asked.size());
     };
     EXPECT_EQ(plot::TableText(run.record.rows(), trueError),
-              "n\tS_n\tS_n - S_(n/2)\tratio\tS_n - I\n"
-              "4\t0.693253968253968254\t\t\t1\n"
-              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\t2\n");
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_TRUE(SameBits(run.record.rows()[0].value, asked[0]));
-    EXPECT_TRUE(SameBits(run.record.rows()[1].value, asked[1]));
+              "n\tS_n\tS_n - S_(n/2)\tratio\tR_n\tS_n - I\tR_n - I\n"
+              "4\t0.693253968253968254\t\t\t\t1\t\n"
+              "8\t0.693154530654530655\t-9.94375994375994556E-5\t\t" + r8Text + "\t2\t3\n");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_TRUE(SameBits(s4, asked[0]));
+    EXPECT_TRUE(SameBits(s8, asked[1]));
+    EXPECT_TRUE(SameBits(r8, asked[2]));
 }
 
 TEST(RefinementTable, AnErrorKeepsTheRowsBeforeIt) {

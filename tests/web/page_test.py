@@ -3,8 +3,9 @@
 """The web page in headless Chromium, as a user meets it: the window's
 controls, the keyboard, the calculation, the message box, abandoning a long
 calculation, the line under the window that says what is known exactly, the
-picture and the table of refinements under it (the table against a native
-simps-cli's, the same C++ on the other arithmetic), the locale's separator
+picture, the convergence picture and the table of refinements under it (the
+table and the convergence picture against a native simps-cli's, the same C++
+on the other arithmetic), the locale's separator
 and the fields' descriptions in it, "ESCI", the page opened from disk, and
 nothing asked of any other origin.
 
@@ -114,6 +115,49 @@ def native_table(fields, rows=None):
                 break
         cli.kill()
     return table
+
+
+def native_convergence(fields):
+    """The convergence picture that a native simps-cli --convergence writes
+    for `fields` (roles to texts), as text."""
+    path = pathlib.Path(os.environ.get("TMPDIR", "/tmp")) / f"simps-convergence-{os.getpid()}.svg"
+    command = [NATIVE_CLI, "--separator", ".", "--convergence", str(path)]
+    for role, text in fields.items():
+        command += [f"--{role}", text]
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False,
+                   env={**os.environ, "LC_ALL": "C"})
+    try:
+        return path.read_text(encoding="utf-8")
+    finally:
+        path.unlink(missing_ok=True)
+
+
+# The picture as the worker delivered it: the page widens its view box and
+# enlarges its text to keep that legible on a narrow screen, and names it by
+# its title and description; this undoes those on a copy.
+SVG_AS_DELIVERED = """
+const shown = document.querySelector(arguments[0]);
+if (shown === null) return null;
+const svg = shown.cloneNode(true);
+for (const name of ["viewBox", "width", "height"]) svg.setAttribute(name, shown.dataset[name]);
+for (const element of [svg, ...svg.querySelectorAll("*")]) {
+  for (const name of Object.keys(element.dataset)) delete element.dataset[name];
+  element.style.removeProperty("font-size");
+  if (element.getAttribute("style") === "") element.removeAttribute("style");
+}
+svg.removeAttribute("aria-labelledby");
+svg.removeAttribute("aria-describedby");
+return new XMLSerializer().serializeToString(svg);
+"""
+
+
+def svg_tree(text):
+    """An SVG document as nested (tag, attributes, text, children): equal for
+    the same document however it is serialised."""
+    def walk(element):
+        return (element.tag, sorted(element.attrib.items()), (element.text or "").strip(),
+                [walk(child) for child in element])
+    return walk(ET.fromstring(text))
 
 
 def rgb_of(widget, name):
@@ -438,6 +482,16 @@ class PageTest(unittest.TestCase):
         self.keys(Keys.ESCAPE)
         self.assertTrue(self.b.js("return document.getElementById('box-shade').hidden"))
 
+    def calculate_to_the_end(self, fields, message):
+        """Types `fields`, calculates, closes the box with `message` if one is
+        expected, and waits until the calculation has ended."""
+        self.type_into(fields)
+        self.b.element("Button2").click()
+        if message:
+            self.assertEqual(message, self.box_text()[0])
+            self.keys(Keys.ENTER)
+        self.wait_idle()
+
     def page_table(self):
         """The page's table of refinements: the header's cells and each row's."""
         return self.b.js("return Array.from(document.querySelectorAll('#table tr'),"
@@ -467,12 +521,7 @@ class PageTest(unittest.TestCase):
         window = self.rect("window")
         for fields, message in cases:
             with self.subTest(fields=fields):
-                self.type_into(fields)
-                self.b.element("Button2").click()
-                if message:
-                    self.assertEqual(message, self.box_text()[0])
-                    self.keys(Keys.ENTER)
-                self.wait_idle()
+                self.calculate_to_the_end(fields, message)
                 table = native_table(fields)
                 self.assertGreater(len(table), 1)
                 self.assertEqual(table, self.page_table())
@@ -484,6 +533,32 @@ class PageTest(unittest.TestCase):
                 heading = self.b.js("return document.querySelector('#picture svg').textContent")
                 self.assertIn(message[:-1] if message else self.value("Edit5"), heading)
                 self.assertEqual(window, self.rect("window"))
+
+    def test_the_convergence_picture_is_the_native_ones(self):
+        # Under the integrand's picture, the same document as the native
+        # simps-cli's, with its own title and description as its name.
+        cases = [
+            ({"f": "1", "q": "1", "r": "0", "t": "1", "a": "0", "b": "2", "eps": "1e-12"}, None),
+            ({"f": "1", "q": "0", "r": "1", "t": "-0.125", "a": "0", "b": "1", "eps": "1e-10"},
+             "Floating point division by zero."),
+        ]
+        for fields, message in cases:
+            with self.subTest(fields=fields):
+                self.calculate_to_the_end(fields, message)
+                page = self.b.js(SVG_AS_DELIVERED, "#convergence svg")
+                self.assertIsNotNone(page)
+                self.assertEqual(svg_tree(native_convergence(fields)), svg_tree(page))
+                self.assertTrue(self.b.js("const pictures = document.querySelectorAll('#refinement .picture');"
+                                          " return pictures.length === 2 && pictures[1].id === 'convergence'"),
+                                "under the integrand's picture")
+                title, desc = self.b.js("const svg = document.querySelector('#convergence svg');"
+                                        " return [svg.querySelector('title').textContent,"
+                                        " svg.querySelector('desc').textContent]")
+                self.assertTrue(title.startswith("How the composite Simpson rule converged"), title)
+                # Named by its title, described by its description.
+                node = accessibility_node(self.b, "#convergence svg")
+                self.assertEqual([title, desc], [node.get(k, {}).get("value") for k in ("name", "description")])
+                self.assertEqual(message is not None, "No true error is drawn." in desc)
 
     def exact_lines(self):
         text = self.b.js("return document.getElementById('exact').textContent")
@@ -774,7 +849,8 @@ class PageStructureTest(browser.ServedPageTest):
                                          (e) => e.labels.length > 0)};""")
         self.assertEqual("en", found["lang"])
         self.assertEqual("INTEGRALE-Simpson", found["h1"])
-        self.assertEqual(["What is known exactly", "The integrand's picture", "The table of refinements"], found["h2"])
+        self.assertEqual(["What is known exactly", "The integrand's picture", "The convergence picture",
+                          "The table of refinements"], found["h2"])
         self.assertEqual(1, found["main"])
         self.assertEqual({"it"}, set(found["windowLang"]))
         self.assertTrue(found["caption"].startswith("For each count n of subintervals"))
@@ -786,7 +862,8 @@ class PageStructureTest(browser.ServedPageTest):
                 self.assertEqual(field, self.b.js("return document.activeElement.id"))
         # Landmarks as a screen reader meets them.
         roles = {accessibility_node(self.b, selector)["role"]["value"]
-                 for selector in ("main", "#window", "#picture", "section[aria-labelledby='table-title']")}
+                 for selector in ("main", "#window", "#picture", "#convergence",
+                                  "section[aria-labelledby='table-title']")}
         self.assertEqual({"main", "region"}, roles)
 
     def test_the_message_box_is_modal_for_the_whole_page(self):
@@ -866,8 +943,10 @@ class PageStructureTest(browser.ServedPageTest):
         shown = self.b.js("return Object.fromEntries(Array.from(arguments[0], (id) =>"
                           " [id, getComputedStyle(document.getElementById(id)).display !== 'none'"
                           "     && document.getElementById(id).getBoundingClientRect().width > 0]))",
-                          ["Edit2", "Edit5", "Edit8", "exact", "picture", "table", "Button1", "Button2", "copy-link"])
-        self.assertEqual({"Edit2": True, "Edit5": True, "Edit8": True, "exact": True, "picture": True, "table": True,
+                          ["Edit2", "Edit5", "Edit8", "exact", "picture", "convergence", "table", "Button1", "Button2",
+                           "copy-link"])
+        self.assertEqual({"Edit2": True, "Edit5": True, "Edit8": True, "exact": True, "picture": True,
+                          "convergence": True, "table": True,
                           "Button1": False, "Button2": False, "copy-link": False}, shown)
 
 
@@ -974,18 +1053,19 @@ class ScreenTest(browser.ServedPageTest):
         return self.b.js("""
             const page = document.documentElement, rect = (id) => document.getElementById(id).getBoundingClientRect();
             const w = rect('window');
-            const svg = document.querySelector('#picture svg');
             let smallest = null;
-            if (svg) {
+            for (const where of ['picture', 'convergence']) {
+              const svg = document.querySelector(`#${where} svg`);
+              if (!svg) continue;
               const perUnit = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
               for (const t of svg.querySelectorAll('text')) {
                 if (getComputedStyle(t).display === 'none') continue;
                 const px = parseFloat(getComputedStyle(t).fontSize) * perUnit;
                 smallest = smallest === null ? px : Math.min(smallest, px);
               }
-              smallest = Math.min(smallest, parseFloat(getComputedStyle(document.getElementById('picture-heading')).fontSize));
+              smallest = Math.min(smallest, parseFloat(getComputedStyle(document.getElementById(`${where}-heading`)).fontSize));
             }
-            const inside = ['window', 'exact', 'refinement', 'table', 'picture'].filter((id) => {
+            const inside = ['window', 'exact', 'refinement', 'table', 'picture', 'convergence'].filter((id) => {
               const r = rect(id); return r.width > 0 && (r.left < -0.5 || r.right > page.clientWidth + 0.5); });
             return {scrollWidth: page.scrollWidth, clientWidth: page.clientWidth, scrollHeight: page.scrollHeight,
                     clientHeight: page.clientHeight, window: [w.left, w.top, w.width, w.height],

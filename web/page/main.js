@@ -82,8 +82,8 @@ function startWorker(first) {
       // ends with an error or is abandoned: the integral, or why it has none.
       shown.showExact(message.summary);
       resultField().title = message.summary;
-    } else if (message.type === "picture") {
-      shown.showPicture(message.svg);
+    } else if (message.type === "picture" || message.type === "convergence") {
+      shown.showPicture(message.svg, message.type);
     } else if (message.type === "row") {
       shown.addRow(message.cells, message.n === 0);
       calculation.lastCount = Math.max(calculation.lastCount, message.n);

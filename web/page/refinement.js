@@ -1,6 +1,7 @@
 // What a calculation shows under the window, as the worker sends it: the line
-// of what is known exactly, the picture, and the table of refinements, its
-// header first, then each row as the calculation computes it.
+// of what is known exactly, the integrand's picture, the convergence picture,
+// and the table of refinements, its header first, then each row as the
+// calculation computes it.
 
 // The smallest text the picture draws, in CSS pixels, however narrow the page.
 const PICTURE_TEXT_PX = 12;
@@ -9,7 +10,8 @@ const PICTURE_TEXT_PX = 12;
 // its view box to take in what the larger text needs. Its heading is the
 // page's text above it, which wraps.
 function fitPictureText(svg) {
-  const base = svg.dataset.viewBox ??= svg.getAttribute("viewBox");
+  for (const name of ["viewBox", "width", "height"]) svg.dataset[name] ??= svg.getAttribute(name);
+  const base = svg.dataset.viewBox;
   const [x0, y0, w0, h0] = base.split(" ").map(Number);
   const texts = Array.from(svg.querySelectorAll("text:not(.heading)"));
   for (const text of texts) text.dataset.size ??= parseFloat(getComputedStyle(text).fontSize);
@@ -33,8 +35,11 @@ function fitPictureText(svg) {
 function refinementView() {
   const exactLine = document.getElementById("exact");
   const refinement = document.getElementById("refinement");
-  const pictureHeading = document.getElementById("picture-heading");
-  const pictureImage = document.getElementById("picture-image");
+  // Where each picture goes: its image, and the page's text for its heading.
+  const pictures = Object.fromEntries(["picture", "convergence"].map((where) => [where, {
+    heading: document.getElementById(`${where}-heading`),
+    image: document.getElementById(`${where}-image`),
+  }]));
   const table = document.getElementById("table");
 
   return {
@@ -44,7 +49,8 @@ function refinementView() {
     showExact(text) {
       exactLine.textContent = text;
     },
-    showPicture(svgText) {
+    // Into "picture" (the integrand's) or "convergence".
+    showPicture(svgText, where = "picture") {
       const svg = document.importNode(new DOMParser().parseFromString(svgText, "image/svg+xml").documentElement, true);
       // Its title names it, its description describes it: each said once.
       const [title, desc] = ["title", "desc"].map((tag) => svg.querySelector(tag));
@@ -52,15 +58,18 @@ function refinementView() {
         svg.setAttribute("aria-labelledby", title.id);
         svg.setAttribute("aria-describedby", desc.id);
       }
-      pictureImage.replaceChildren(svg);
-      pictureHeading.textContent = svg.querySelector(".heading")?.textContent ?? "";
+      pictures[where].image.replaceChildren(svg);
+      pictures[where].heading.textContent = svg.querySelector(".heading")?.textContent ?? "";
       refinement.hidden = false;
       fitPictureText(svg);
     },
     // To the page's width, after the window.
     fit() {
-      const svg = pictureImage.querySelector("svg");
-      if (svg !== null && !refinement.hidden) fitPictureText(svg);
+      if (refinement.hidden) return;
+      for (const { image } of Object.values(pictures)) {
+        const svg = image.querySelector("svg");
+        if (svg !== null) fitPictureText(svg);
+      }
     },
     // The header's cells, or a row's.
     addRow(cells, header) {
@@ -78,8 +87,10 @@ function refinementView() {
     // What the last calculation showed goes when another starts.
     clear() {
       exactLine.textContent = "";
-      pictureImage.replaceChildren();
-      pictureHeading.textContent = "";
+      for (const { heading, image } of Object.values(pictures)) {
+        image.replaceChildren();
+        heading.textContent = "";
+      }
       table.tHead.replaceChildren();
       table.tBodies[0].replaceChildren();
       refinement.hidden = true;
