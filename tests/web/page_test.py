@@ -145,7 +145,8 @@ for (const element of [svg, ...svg.querySelectorAll("*")]) {
   element.style.removeProperty("font-size");
   if (element.getAttribute("style") === "") element.removeAttribute("style");
 }
-svg.removeAttribute("aria-labelledby");
+// Delivered, its title and description together name it.
+svg.setAttribute("aria-labelledby", `${svg.querySelector("title").id} ${svg.querySelector("desc").id}`);
 svg.removeAttribute("aria-describedby");
 return new XMLSerializer().serializeToString(svg);
 """

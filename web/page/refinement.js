@@ -15,7 +15,8 @@ function fitPictureText(svg) {
   const [x0, y0, w0, h0] = base.split(" ").map(Number);
   const texts = Array.from(svg.querySelectorAll("text:not(.heading)"));
   for (const text of texts) text.dataset.size ??= parseFloat(getComputedStyle(text).fontSize);
-  for (let pass = 0; pass < 3; pass += 1) {
+  // A wider view box draws the text smaller again: until it holds still.
+  for (let pass = 0; pass < 10; pass += 1) {
     const shownWidth = svg.getBoundingClientRect().width;
     if (shownWidth === 0) return;
     const perUnit = shownWidth / svg.viewBox.baseVal.width;
@@ -26,7 +27,9 @@ function fitPictureText(svg) {
     const left = Math.min(x0, used.x), top = Math.min(y0, used.y);
     const width = Math.max(x0 + w0, used.x + used.width) - left;
     const height = Math.max(y0 + h0, used.y + used.height) - top;
-    svg.setAttribute("viewBox", `${left} ${top} ${width} ${height}`);
+    const viewBox = `${left} ${top} ${width} ${height}`;
+    if (viewBox === svg.getAttribute("viewBox")) return;
+    svg.setAttribute("viewBox", viewBox);
     svg.setAttribute("width", width);
     svg.setAttribute("height", height);
   }
