@@ -212,7 +212,7 @@ void SetValue(const Plan& plan, const std::optional<TaylorPart>& taylor, const s
         out.exact = exact;
         out.digits = Integral::kValueDigits;
     } else {
-        EvaluatePlan(plan, taylor, split, out.value, out.digits);
+        EvaluatePlan(plan, taylor, split, out.roots, out.value, out.digits);
     }
     if (negate && !out.value.IsZero()) out.value.negative = !out.value.negative;
 }

@@ -69,6 +69,17 @@ void ConfirmPole(const test::Planted& planted, const exact::Root& pole) {
     }
 }
 
+// A value of at least 30 digits, right to 25 by quadrature.
+void CheckAgainstQuadrature(const exact::Problem& problem) {
+    const exact::Integral integral = exact::Solve(problem);
+    ASSERT_EQ(integral.verdict, Verdict::Value);
+    EXPECT_GE(integral.digits, 30);
+    test::GaussLegendre rule(problem);
+    MpfrNumber reference(300);
+    ASSERT_TRUE(rule.Integrate(problem.a, problem.b, reference.x));
+    EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 25) << test::Show(integral.value);
+}
+
 class ExactDifferential : public ::testing::TestWithParam<int> {};
 
 TEST_P(ExactDifferential, AgreesWithQuadrature) {
@@ -148,18 +159,9 @@ TEST(ExactDifferential, InputsOfEverySize) {
          "-1.5816378279300651322", "-1.6982577708022618357e+740", "-3.3963020965667264095e+1637",
          "-8.7078548385343880849e+935", "0", "3.4176983357635646321", "0.68776335269543631412"},
     };
-    auto check = [](const exact::Problem& problem) {
-        const exact::Integral integral = exact::Solve(problem);
-        ASSERT_EQ(integral.verdict, Verdict::Value);
-        EXPECT_GE(integral.digits, 30);
-        test::GaussLegendre rule(problem);
-        MpfrNumber reference(300);
-        ASSERT_TRUE(rule.Integrate(problem.a, problem.b, reference.x));
-        EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 25) << test::Show(integral.value);
-    };
     for (const test::Texts& texts : values) {
         SCOPED_TRACE(std::string("a ") + texts.a + ", b " + texts.b);
-        check(test::Make(texts));
+        CheckAgainstQuadrature(test::Make(texts));
     }
     // As read from long decimal texts (a, b, c, d, e, f, p, q, r, t), the
     // double roots planted near 5.6e14, 3.6e-217 and 3.7e-447 split apart by
@@ -180,8 +182,71 @@ TEST(ExactDifferential, InputsOfEverySize) {
     };
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         SCOPED_TRACE("close pair " + std::to_string(i));
-        check(fields[i]);
+        CheckAgainstQuadrature(fields[i]);
     }
+}
+
+// Values once claimed wrong or not at all, each of a class of inputs:
+//  - a cubic whose depressed form pairs a root near a limit with one far
+//    away (here roots 1.7e-1275 beside b = 0 and +-7.2e490): the pair's
+//    integral came from sigma + (Xa - alpha)(Xb - alpha), which cancelled
+//    beyond every precision, so that the pair's logarithm vanished alike at
+//    both and -4.57e210 was claimed to 30 digits for -5.68e-643;
+//  - a complex pair 6e-33 from the axis at a limit: ln|hi - root|^2 /
+//    |lo - root|^2 as a log1p of an argument near -1 kept 11 digits;
+//  - a tiny root beside a complex pair far off the axis whose real part lies
+//    near the interval (three inputs): the split took the pair for near, so
+//    that the polynomial part cancelled against its partial fractions, and
+//    no digit was verified.
+// The first two pole-near values are known from partial fractions at 6000
+// digits over G's roots (mpmath), as quadrature does not reach them.
+TEST(ExactDifferential, InputsThatWentWrong) {
+    struct Known {
+        test::Texts texts;
+        const char* value;
+    };
+    const Known known[] = {
+        {{"0", "7.229293728685312594828e+215", "2.087187715227699779888e-2102", "-1.165770303154680895377e+344",
+          "1.143039897531017628571e+8", "-5.924881391851256566756e-7", "-5.936437291306226985019e+989",
+          "1.015592289449661562149e-285", "-1.863395960943876667016e-19", "0"},
+         "-5.679436700985100183876182335980579249063e-643"},
+    };
+    for (const Known& k : known) {
+        const exact::Integral integral = exact::Solve(test::Make(k.texts));
+        ASSERT_EQ(integral.verdict, Verdict::Value);
+        EXPECT_GE(integral.digits, 30);
+        MpfrNumber reference(300);
+        mpfr_set_str(reference.x, k.value, 10, MPFR_RNDN);
+        EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 38) << test::Show(integral.value);
+    }
+    // As fields (a, b, c, d, e, f, p, q, r, t): the second also with its
+    // partial-fraction value, for its root 2.8e-1295 beside b = 0.
+    const exact::Problem farPairs[] = {
+        {{0, 0x0000, 0x0000000000000000}, {0, 0x4000, 0xC000000000000000}, {1, 0x3FF7, 0xF33E56EE2F271237},
+         {0, 0x4004, 0xC052E7A0437E2267}, {1, 0x4001, 0x8000000000000000}, {0, 0x0777, 0xBCDC5D5471A1950F},
+         {0, 0x3FFD, 0xA7E4F9FC9ED8DAAB}, {0, 0x4004, 0xBEC68E2B7735D05A}, {0, 0x571A, 0xEA0E95B28083CFC8},
+         {0, 0x3FFD, 0xC621B5B02541D9CA}},
+        {{0, 0x0000, 0x0000000000000000}, {1, 0x4002, 0x8000000000000000}, {0, 0x4002, 0x8000000000000000},
+         {0, 0x0000, 0x0000000000000000}, {1, 0x4002, 0xDF04EB1310CCC3E4}, {0, 0x3FFA, 0xD1521409DED8C8C7},
+         {0, 0x4000, 0x8000000000000000}, {1, 0x06AA, 0xFBD6BCDC2DA43C21}, {0, 0x50CC, 0xAD0C5DF31BD94F81},
+         {1, 0x4000, 0x8000000000000000}},
+        {{1, 0x4003, 0xFA1017AC34B9E45E}, {1, 0x4005, 0xF802A6AE51FC2538}, {1, 0x3FFC, 0x89A1FA2FDB3503C7},
+         {0, 0x4005, 0x9ABA5A4C62F83BC5}, {1, 0x4006, 0x95461BAE1E81D61F}, {1, 0x4004, 0x891F8E5233B54A22},
+         {0, 0x4001, 0x9E200BB08B9F23AC}, {0, 0x3FFE, 0xC6F09661C784893F}, {0, 0x4E35, 0xD13D501C426EA900},
+         {0, 0x0000, 0x0000000000000000}},
+    };
+    const exact::Integral nearLimit = exact::Solve(farPairs[1]);
+    ASSERT_EQ(nearLimit.verdict, Verdict::Value);
+    EXPECT_GE(nearLimit.digits, 30);
+    MpfrNumber reference(300);
+    mpfr_set_str(reference.x, "-1.516948264375660695327619930181621493974e-1292", 10, MPFR_RNDN);
+    EXPECT_GE(test::AgreedDigits(nearLimit.value, reference.x), 38) << test::Show(nearLimit.value);
+    CheckAgainstQuadrature(test::Make({"0", "2.543840339991564210281e-2017", "1.837720642140380815022e+4", "0",
+                                       "-9.598987634330594797549e+2", "3.628886475780629395348e+54",
+                                       "-1.573685047383674149554e-5", "1.408713770896613897101e-10", "0",
+                                       "-7.121339239089889109387"}));
+    CheckAgainstQuadrature(farPairs[0]);
+    CheckAgainstQuadrature(farPairs[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRootStructure, ExactDifferential, ::testing::Range(0, test::kKinds));
