@@ -4,8 +4,9 @@
 #                it), starts it
 # ./dev.sh web   installs what is missing, builds the web page into build/web/page,
 #                serves it on 127.0.0.1 (port SIMPS_WEB_PORT, 8000 by default)
-# ./dev.sh test  installs what is missing, builds, and runs the tests five times
-#                (warnings are errors in every build):
+# ./dev.sh test  installs what is missing, checks that every include goes down
+#                the layers (scripts/check-layers.py), builds, and runs the
+#                tests six times (warnings are errors in every build):
 #                1. optimised with link-time optimisation (x87 backend, GCC),
 #                   then checks what it installs and its Debian package
 #                2. AddressSanitizer + UBSan (GCC)
@@ -16,6 +17,10 @@
 #                   then a quick run of every benchmark script
 #                4. ThreadSanitizer with Clang, everything but the window program
 #                5. the ARM64 cross build, everything but the window program, under qemu
+#                6. the Windows cross build (mingw-w64), everything but the window
+#                   program, under wine64, compared with build 1's simps-cli, and
+#                   its zip; then the software arithmetic on Windows, simps-cli
+#                   and the arithmetic's and the engine's tests
 #                then builds the web page and drives it in headless Chromium
 # Any CMake generator works (CMAKE_GENERATOR=Ninja, for example).
 set -euo pipefail
@@ -25,8 +30,10 @@ cd "$(dirname "$0")"
 # every build, the ARM64 cross build and the web page's included.
 PACKAGES=(build-essential cmake pkg-config librsvg2-bin libboost-dev
           qt6-base-dev qt6-tools-dev qt6-svg-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
-# What the tests need besides: the Clang build, and the ARM64 cross build with
-# its libraries from Debian's arm64 packages.
+# What the tests need besides: the Clang build, the ARM64 cross build with
+# its libraries from Debian's arm64 packages, and the Windows cross build with
+# wine (GMP and MPFR for it come from Debian's sources, GoogleTest's from
+# googletest; m4 serves GMP's build).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
                xvfb xauth xdotool xclip imagemagick locales weston qt6-wayland parallel time procps
                dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
@@ -34,6 +41,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
                clang libclang-rt-14-dev
                g++-aarch64-linux-gnu qemu-user
                libgtest-dev:arm64 libgmock-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64
+               g++-mingw-w64-x86-64-posix wine64 googletest m4
                chromium chromium-driver python3-selenium)
 # What building the web page needs.
 WEB_PACKAGES=(cmake python3 emscripten libboost-dev)
@@ -104,6 +112,8 @@ case "${1:-}" in
         ;;
     test)
         install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+        step "layers: every include goes down"
+        python3 scripts/check-layers.py
         step "optimised build, link-time optimisation"
         build build/release "${RELEASE[@]}" -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_BENCH=ON
         check build/release
@@ -128,6 +138,17 @@ case "${1:-}" in
         step "ARM64 cross build, no window program, tests under qemu-aarch64"
         build build/arm64 -DBUILD_TESTING=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         check build/arm64
+        step "Windows cross build, no window program, tests under wine64; its zip"
+        WINDOWS=(-DBUILD_TESTING=ON -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF)
+        scripts/windows-deps.sh
+        build build/windows "${WINDOWS[@]}" -DSIMPS_NATIVE_CLI="$PWD/build/release/cli/simps-cli"
+        check build/windows
+        (cd build/windows && cpack -G ZIP >/dev/null)
+        # The software arithmetic on Windows: the arithmetic's and the engine's
+        # tests and the golden texts (the rest does not see the backend).
+        configure build/windows-soft "${WINDOWS[@]}" -DSIMPS_SOFT_EXTENDED=ON
+        cmake --build build/windows-soft -j"$(nproc)" --target simps-cli numeric_tests engine_tests simps_wine_prefix >/dev/null
+        (cd build/windows-soft && ctest --output-on-failure --timeout 900 -j"$(nproc)" -R '^(numeric_tests|engine_tests|cli\.GoldenTexts)$')
         step "web page: the core in WebAssembly, the page in headless Chromium"
         build_web -DBUILD_TESTING=ON
         check build/web

@@ -10,10 +10,9 @@
 #include <QShortcut>
 #include <QToolTip>
 
-#include "Simps/CalculateCommand.h"
-#include "Simps/ExactReport.h"
-#include "Simps/FieldDescription.h"
 #include "Simps/Form2.h"
+#include "command/CalculationSession.h"
+#include "command/FieldDescription.h"
 #include "numeric/DecimalSeparator.h"
 #include "ui/Accessible.h"
 #include "ui/Application.h"
@@ -184,27 +183,46 @@ QString Wrapped(const std::vector<std::string>& lines) {
     return out.join(u'\n');
 }
 
-// A long calculation of an integral that does not exist shows why, in the
-// result field's tooltip, once the wait cursor would appear.
-struct Progress {
+// What the window shows of a calculation while it runs: what is known
+// exactly goes into the result field's tooltip as soon as the inputs are read
+// (and stays there when the calculation ends with an error); a long
+// calculation of an integral that does not exist says why in that tooltip
+// once the wait cursor would appear; every step goes to the window "Grafico"
+// through the trace; the busy scope's events are handled between stretches
+// of work.
+class WindowView final : public CalculationView {
+public:
     static constexpr qint64 kWarnAfterMs = 250;
 
-    static bool Callback(void* context, std::int32_t) {
-        auto* self = static_cast<Progress*>(context);
-        if (!self->warned && !self->warning.isEmpty() && self->clock.elapsed() >= kWarnAfterMs) {
-            self->warned = true;
-            QToolTip::showText(self->result->mapToGlobal(QPoint(0, self->result->height())), self->warning,
-                               self->result);
-            Announce(*self->result->window(), self->warning);  // and a screen reader says it
-        }
-        return self->busy->Continue();
+    WindowView(TBusyScope& busy, TEdit& result, TCalculationTrace& trace) : busy_(busy), result_(result), trace_(trace) {
+        clock_.start();
     }
 
-    TBusyScope* busy;
-    TEdit* result;
-    QElapsedTimer clock;
-    QString warning;
-    bool warned = false;
+    void Begun(const CalculationSession&) override { emit trace_.Changed(); }
+    void InputsRead(const CalculationSession& session) override {
+        const QString summary = Wrapped({session.ExactSummary()});
+        result_.setToolTip(summary);
+        if (session.integral()->verdict != exact::Verdict::Value) warning_ = summary;
+        emit trace_.Changed();
+    }
+    void RowAdded(const CalculationSession&, std::size_t) override { emit trace_.RowAdded(); }
+    bool Continue(std::int32_t) override {
+        if (!warned_ && !warning_.isEmpty() && clock_.elapsed() >= kWarnAfterMs) {
+            warned_ = true;
+            QToolTip::showText(result_.mapToGlobal(QPoint(0, result_.height())), warning_, &result_);
+            Announce(*result_.window(), warning_);  // and a screen reader says it
+        }
+        return busy_.Continue();
+    }
+    void Ended(const CalculationSession&) override { emit trace_.Changed(); }
+
+private:
+    TBusyScope& busy_;
+    TEdit& result_;
+    TCalculationTrace& trace_;
+    QElapsedTimer clock_;
+    QString warning_;
+    bool warned_ = false;
 };
 
 }  // namespace
@@ -214,31 +232,11 @@ void TForm1::Button2Click(QObject*) {
     TBusyScope busy({Button1});  // "ESCI" ends the program even now
     FormFields formFields(*this);
     MemoryCheckedFields fields(formFields);
-    Progress progress{&busy, Edit5, {}, {}};
-    progress.clock.start();
-    const ProgressHook hook{&Progress::Callback, &progress, trace_.get()};
-    // What is known exactly goes into the tooltip as soon as the inputs are
-    // read, and stays there when the calculation ends with an error.
-    CalculationInputs inputs;
-    exact::Integral integral;
-    trace_->Begin();
-    CalculationOutcome outcome;
-    try {
-        outcome = RunCalculateCommand(fields, hook, [&](const CalculationInputs& read) {
-            inputs = read;
-            integral = SolveExactly(read);
-            trace_->Solved(inputs, integral);
-            const QString summary = Wrapped({ExactSummary(integral)});
-            Edit5->setToolTip(summary);
-            if (integral.verdict != exact::Verdict::Value) progress.warning = summary;
-        });
-    } catch (...) {
-        trace_->Failed(std::current_exception());  // the window "Grafico" shows it; the trap reports it
-        throw;
-    }
-    trace_->Succeeded(outcome.text);
-    Edit5->setToolTip(
-        Wrapped(ResultTooltip(outcome, ResultNotes(integral, DescribeTrueError(inputs, integral, outcome)))));
+    WindowView view(busy, *Edit5, *trace_);
+    CalculationSession& session = trace_->session();
+    // An error stays in the window "Grafico"; the trap reports it.
+    if (!session.Run(fields, view)) session.RethrowError();
+    Edit5->setToolTip(Wrapped(session.ResultTooltip()));
     // A screen reader says the result where the user is; an error is said by its box.
     Announce(*this, Edit5->accessibleName() + QStringLiteral(": ") + Edit5->text());
 }

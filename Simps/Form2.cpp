@@ -1,5 +1,7 @@
 #include "Simps/Form2.h"
 
+#include <iterator>
+
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,64 +20,8 @@
 #include <QXmlStreamReader>
 
 #include "numeric/Errors.h"
-#include "Simps/ExactReport.h"
-#include "numeric/FormatGeneral.h"
 
 namespace simps {
-
-// ---------------------------------------------------------------------------
-
-void TCalculationTrace::Begin() {
-    record_.Clear();
-    trueError_ = {};
-    poles_.clear();
-    state_ = State::Running;
-    result_.clear();
-    error_.clear();
-    emit Changed();
-}
-
-void TCalculationTrace::Solved(const CalculationInputs& inputs, const exact::Integral& integral) {
-    trueError_ = SimpsonErrors(inputs, integral);
-    poles_ = plot::PolesOf(integral);
-}
-
-void TCalculationTrace::Started(const CalculationState& state, Extended eps) {
-    record_.Started(state, eps);
-    emit Changed();
-}
-
-void TCalculationTrace::Computed(std::int32_t n, Extended value) {
-    record_.Computed(n, value);
-    emit RowAdded();
-}
-
-void TCalculationTrace::Succeeded(const std::string& text) {
-    state_ = State::Done;
-    result_ = text;
-    emit Changed();
-}
-
-void TCalculationTrace::Failed(std::exception_ptr error) {
-    // Called while an error passes on to be reported: nothing here may add
-    // one of its own (memory may have run out).
-    try {
-        state_ = State::Failed;
-        try {
-            std::rethrow_exception(error);
-        } catch (const Exception& e) {
-            error_ = e.Message();
-        } catch (const std::bad_alloc&) {
-            error_ = OutOfMemoryError().Message();
-        } catch (const std::exception& e) {
-            error_ = e.what();
-        } catch (...) {
-            error_.clear();
-        }
-        emit Changed();
-    } catch (...) {
-    }
-}
 
 // ---------------------------------------------------------------------------
 
@@ -147,13 +93,14 @@ TForm2::TForm2(TCalculationTrace& trace, QWidget* parent) : QWidget(parent, Qt::
     Picture = new TPictureView;
     Picture->setObjectName(QStringLiteral("Picture"));
 
-    Table = new QTableWidget(0, 5);
+    Table = new QTableWidget(0, static_cast<int>(std::size(plot::kTableColumns)));
     Table->setObjectName(QStringLiteral("Table"));
     Table->setAccessibleName(Italian("Tabella dei raffinamenti"));
-    // The columns of plot::TableCells; the last one, the true error, stays
-    // empty where the integral is not known.
-    Table->setHorizontalHeaderLabels({QStringLiteral("n"), QStringLiteral("S(n)"), Italian("S(n) \u2212 S(n/2)"),
-                                      QStringLiteral("rapporto"), Italian("S(n) \u2212 I")});
+    // Every column of the table; the last one, the true error, stays empty
+    // where the integral is not known.
+    QStringList headings;
+    for (const plot::TableColumn& column : plot::kTableColumns) headings << Italian(column.window);
+    Table->setHorizontalHeaderLabels(headings);
     Table->verticalHeader()->setVisible(false);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -216,15 +163,15 @@ void TForm2::changeEvent(QEvent* event) {
 
 void TForm2::Follow() {
     Table->setRowCount(0);
-    for (std::size_t i = 0; i < trace_.record().rows().size(); ++i) AddRow();
+    for (std::size_t i = 0; i < trace_.session().record().rows().size(); ++i) AddRow();
     Draw();
 }
 
 void TForm2::AddRow() {
-    const std::vector<plot::RefinementRow>& rows = trace_.record().rows();
+    const CalculationSession& session = trace_.session();
     const int row = Table->rowCount();
-    if (static_cast<std::size_t>(row) >= rows.size()) return;
-    const auto cells = plot::TableCells(rows[static_cast<std::size_t>(row)], trace_.TrueError());
+    if (static_cast<std::size_t>(row) >= session.record().rows().size()) return;
+    const std::vector<std::string> cells = session.TableCells(static_cast<std::size_t>(row));
     Table->insertRow(row);
     for (std::size_t column = 0; column < cells.size(); ++column) {
         auto* item = new QTableWidgetItem(QString::fromStdString(cells[column]));
@@ -233,41 +180,35 @@ void TForm2::AddRow() {
     }
     Table->scrollToItem(Table->item(row, 0));
     // The default count of parabolas grows with the counts computed.
-    if (ParabolaCount->value() == 0 && trace_.record().problem() &&
-        plot::DefaultParabolas(*trace_.record().problem(), trace_.record().LastCount()) != drawnDefault_)
+    if (ParabolaCount->value() == 0 && session.InputsKnown() &&
+        plot::DefaultParabolas(session.inputs(), session.record().LastCount()) != drawnDefault_)
         Draw();
 }
 
 void TForm2::Draw() {
-    const auto& problem = trace_.record().problem();
-    switch (trace_.state()) {
-        case TCalculationTrace::State::None:
+    const CalculationSession& session = trace_.session();
+    switch (session.state()) {
+        case CalculationSession::State::None:
             Status->setText(Italian("Nessun calcolo: premere \u00ABCalcola\u00BB nella finestra principale."));
             break;
-        case TCalculationTrace::State::Running:
+        case CalculationSession::State::Running:
             Status->setText(Italian("Calcolo in corso\u2026"));
             break;
-        case TCalculationTrace::State::Done:
-            Status->setText(QStringLiteral("INTEGRALE = ") + QString::fromStdString(trace_.result()));
+        case CalculationSession::State::Done:
+            Status->setText(QStringLiteral("INTEGRALE = ") + QString::fromStdString(session.outcome().text));
             break;
-        case TCalculationTrace::State::Failed:
-            Status->setText(Italian("Errore: ") + QString::fromStdString(trace_.error()) + u'.');
+        case CalculationSession::State::Failed:
+            Status->setText(Italian("Errore: ") + QString::fromStdString(Sentence(session.error().message)));
             break;
     }
-    if (!problem) {
+    if (!session.InputsKnown()) {
         svg_.clear();
-        Picture->SetPicture({}, trace_.state() == TCalculationTrace::State::None
+        Picture->SetPicture({}, session.state() == CalculationSession::State::None
                                     ? Italian("Il grafico segue l\u2019ultimo calcolo.")
                                     : Italian("Nessun grafico: il calcolo \u00E8 finito prima di leggere i dati."));
         return;
     }
-    plot::PictureRequest request;
-    request.problem = *problem;
-    request.poles = trace_.Poles();
-    request.lastCount = trace_.record().LastCount();
-    request.parabolas = ParabolaCount->value();
-    if (trace_.state() == TCalculationTrace::State::Done) request.result = trace_.result();
-    if (trace_.state() == TCalculationTrace::State::Failed) request.error = trace_.error();
+    const plot::PictureRequest request = session.Picture(ParabolaCount->value());
     drawnDefault_ = plot::DefaultParabolas(request.problem, request.lastCount);
     svg_ = plot::PictureSvg(request);
     Picture->SetPicture(QByteArray::fromStdString(svg_));

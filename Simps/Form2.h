@@ -4,8 +4,6 @@
 // every calculation of the main window as it runs, never blocks it, and
 // saves the picture as SVG or PNG.
 
-#include <exception>
-#include <vector>
 #include <string>
 
 #include <QByteArray>
@@ -13,11 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Simps/CalculateCommand.h"
-#include "engine/Simpson.h"
-#include "exact/Solve.h"
-#include "plot/Picture.h"
-#include "plot/Refinement.h"
+#include "command/CalculationSession.h"
 
 class QFileDialog;
 class QLabel;
@@ -28,43 +22,24 @@ class QTableWidget;
 
 namespace simps {
 
-// What the last calculation did: the engine's record of it and how it ended.
-// Changed() is emitted at each step, on the calculating (user-interface) thread.
-class TCalculationTrace : public QObject, public RefinementObserver {
+// The main window's last calculation, which the window "Grafico" follows:
+// the session that runs it, and a signal at each of its steps, on the
+// calculating (user-interface) thread.
+class TCalculationTrace : public QObject {
     Q_OBJECT
 
 public:
-    enum class State { None, Running, Done, Failed };
-
-    // A calculation begins: the previous one is forgotten.
-    void Begin();
-    // The inputs are read and the integral is known exactly (or known not to exist).
-    void Solved(const CalculationInputs& inputs, const exact::Integral& integral);
-    void Started(const CalculationState& state, Extended eps) override;
-    void Computed(std::int32_t n, Extended value) override;
-    // It ended with the result text, or with the error `error`.
-    void Succeeded(const std::string& text);
-    void Failed(std::exception_ptr error);
-
-    State state() const { return state_; }
-    const plot::RefinementRecord& record() const { return record_; }
-    const std::string& result() const { return result_; }  // Done
-    const std::string& error() const { return error_; }    // Failed
-    // The table's column of true errors S_n - I, where the integral is known.
-    const plot::TrueError& TrueError() const { return trueError_; }
-    // The poles of F/G, once the inputs are read.
-    const std::vector<Extended>& Poles() const { return poles_; }
+    CalculationSession& session() { return session_; }
+    const CalculationSession& session() const { return session_; }
 
 signals:
+    // A calculation began, read its inputs, or ended.
     void Changed();
+    // The table has a new row.
     void RowAdded();
 
 private:
-    plot::RefinementRecord record_;
-    plot::TrueError trueError_;
-    std::vector<Extended> poles_;
-    State state_ = State::None;
-    std::string result_, error_;
+    CalculationSession session_;
 };
 
 // Shows an SVG picture at the largest size that keeps its proportions.

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "Simps/ExactReport.h"
 #include "bench/CpuModel.h"
+#include "command/ExactReport.h"
 #include "engine/Simpson.h"
 #include "numeric/Fpu.h"
 #include "plot/Picture.h"
@@ -33,7 +33,7 @@
 namespace {
 
 using simps::Extended;
-using simps::plot::Problem;
+using Problem = simps::CalculationInputs;
 
 Extended I(std::int64_t n) { return Extended::FromInteger(n); }
 Extended Q(std::int64_t a, std::int64_t b) { return I(a) / I(b); }

@@ -1,48 +1,44 @@
 #include "cli/Answer.h"
 
 #include <cstdint>
-#include <new>
+#include <utility>
 
-#include "Simps/CalculateCommand.h"
 #include "cli/Io.h"
 #include "numeric/Errors.h"
 #include "numeric/FormatGeneral.h"
 
 namespace simps::cli {
 
-std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& failure, ProgressHook hook,
-                                     ExactAnswer* known) {
+namespace {
+
+// Abandons the calculation once a stop is requested.
+class StopWhenAsked final : public CalculationView {
+public:
+    explicit StopWhenAsked(std::stop_token stop) : stop_(std::move(stop)) {}
+    bool Continue(std::int32_t) override { return !stop_.stop_requested(); }
+
+private:
+    std::stop_token stop_;
+};
+
+}  // namespace
+
+std::optional<std::string> Calculate(CalculationSession& session, FieldTexts& fields, CalculationView& view,
+                                     bool verbose, Failure& failure) {
     failure = {};
     for (Field f : kBatchOrder) {
         if (!IsValidUtf8(fields.Text(f))) {
-            failure.message.assign("the text of ").append(FieldName(f)).append(" is not valid UTF-8.");
+            failure.message.assign("the text of ").append(FieldName(f)).append(" is not valid UTF-8");
             return std::nullopt;
         }
     }
-    try {
-        InputsRead read;
-        if (known) {
-            read = [known](const CalculationInputs& inputs) {
-                known->inputs = inputs;
-                known->integral = SolveExactly(inputs);
-                known->read = true;
-                if (known->solved) known->solved(known->integral);
-            };
-        }
-        CalculationOutcome outcome = RunCalculateCommand(fields, hook, read);
-        std::string line = outcome.text;
-        if (verbose) line += VerboseColumns(outcome);
-        if (known) known->error = DescribeTrueError(known->inputs, known->integral, outcome);
-        return line;
-    } catch (const EConvertError& e) {
-        failure.message = e.Message() + ".";
-        failure.field = fields.LastConverted();
-    } catch (const Exception& e) {
-        failure.message = e.Message() + ".";
-    } catch (const std::bad_alloc&) {
-        failure.message = OutOfMemoryError().Message() + ".";
+    if (!session.Run(fields, view)) {
+        failure = {session.error().message, session.error().field};
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::string line = session.outcome().text;
+    if (verbose) line += VerboseColumns(session.outcome());
+    return line;
 }
 
 std::string VerboseColumns(const CalculationOutcome& outcome) {
@@ -67,36 +63,33 @@ std::string ExactText(const exact::Integral& integral) {
     return "undefined";
 }
 
-std::string TrueErrorWarning(const TrueErrorText& error) {
+std::string TrueErrorWarning(const ResultTrueError& error) {
     if (!error.exceedsEps) return {};
     if (error.error.empty()) return "warning: " + error.Reason() + ".";
     return "warning: the result is off by " + error.error + ", more than eps: " + error.Reason() + ".";
 }
 
-Reply BatchAnswer(std::string_view line, bool verbose, ProgressHook hook, bool withExact) {
+Reply BatchAnswer(std::string_view line, bool verbose, bool withExact, std::stop_token stop) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') return {std::string(line).append("\n"), false};
     Failure failure;
     std::optional<std::string> result;
-    ExactAnswer known;
-    if (auto fields = ParseBatchLine(line, failure.message)) {
-        result = Calculate(*fields, verbose, failure, hook, withExact ? &known : nullptr);
-    } else {
-        failure.message += ".";
-    }
-    Reply reply = result ? Reply{std::move(*result), false} : Reply{"error: " + failure.message, true};
+    CalculationSession session(withExact);
+    StopWhenAsked view(std::move(stop));
+    if (auto fields = ParseBatchLine(line, failure.message)) result = Calculate(session, *fields, view, verbose, failure);
+    Reply reply = result ? Reply{std::move(*result), false} : Reply{"error: " + Sentence(failure.message), true};
     if (withExact) {
         // integral, then true error or roots, then warning: always three columns.
         std::string integral, second, warning;
-        if (known.read) {
-            integral = ExactText(known.integral);
-            if (known.integral.verdict != exact::Verdict::Diverges) integral += "\t";
+        if (session.integral()) {
+            integral = ExactText(*session.integral());
+            if (session.integral()->verdict != exact::Verdict::Diverges) integral += "\t";
         } else {
             integral = "\t";
         }
-        if (known.error) {
-            if (known.integral.verdict == exact::Verdict::Value) second = known.error->error;
-            if (known.error->exceedsEps) warning = known.error->Reason();
+        if (const std::optional<ResultTrueError>& error = session.resultError()) {
+            if (session.integral()->verdict == exact::Verdict::Value) second = error->error;
+            if (error->exceedsEps) warning = error->Reason();
         }
         reply.text.append("\t").append(integral).append(second).append("\t").append(warning);
     }

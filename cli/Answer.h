@@ -1,40 +1,29 @@
 #pragma once
 // What simps-cli prints for one calculation or one batch line.
 
-#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
-#include "Simps/ExactReport.h"
 #include "cli/BatchLine.h"
-#include "engine/Simpson.h"
+#include "command/CalculationSession.h"
 
 namespace simps::cli {
 
-// Why a calculation gave no result: the message with its full stop, and for a
-// conversion error the field whose text was refused.
+// Why a calculation gave no result: the message (without the full stop that
+// Sentence adds) and, for a conversion error, the field whose text was refused.
 struct Failure {
     std::string message;
     std::optional<Field> field;
 };
 
-// What --exact knows about one calculation, filled while Calculate runs.
-struct ExactAnswer {
-    // Called once the inputs are read, before the engine starts.
-    std::function<void(const exact::Integral&)> solved;
-    bool read = false;  // the inputs were read and solved
-    CalculationInputs inputs;
-    exact::Integral integral;
-    std::optional<TrueErrorText> error;  // after a result
-};
-
-// Runs the calculate command on `fields`. Returns the output line without its
-// line feed: the result, and with `verbose` the VerboseColumns. On an error
-// returns nothing and fills `failure`. With `known`, solves the integral of
-// the inputs as read and, after a result, finds its true error.
-std::optional<std::string> Calculate(FieldTexts& fields, bool verbose, Failure& failure, ProgressHook hook = {},
-                                     ExactAnswer* known = nullptr);
+// Runs `session` on `fields`, telling `view`. Returns the output line without
+// its line feed: the result, and with `verbose` the VerboseColumns. On an
+// error returns nothing and fills `failure`; a field whose text is not valid
+// UTF-8 is refused before the session runs.
+std::optional<std::string> Calculate(CalculationSession& session, FieldTexts& fields, CalculationView& view,
+                                     bool verbose, Failure& failure);
 
 // --exact's text of the integral: its value to 30 digits, "diverges" TAB the
 // roots of G in [a, b], or "undefined".
@@ -42,7 +31,7 @@ std::string ExactText(const exact::Integral& integral);
 
 // The warning for a true error beyond eps (or a divergent integral), without
 // "simps-cli: "; empty when there is none.
-std::string TrueErrorWarning(const TrueErrorText& error);
+std::string TrueErrorWarning(const ResultTrueError& error);
 
 // What --verbose adds after the result, in plain ASCII: a tab and the
 // subinterval count of the last Simpson value, a tab and the last difference
@@ -65,8 +54,8 @@ struct Reply {
 // With `withExact`, three more columns after the result or the error: the
 // integral (ExactText's value, "diverges" or "undefined"; empty when the
 // inputs could not be read), the true error or the roots in [a, b], and the
-// warning.
-Reply BatchAnswer(std::string_view line, bool verbose, ProgressHook hook = {}, bool withExact = false);
+// warning. A stop requested through `stop` abandons the calculation.
+Reply BatchAnswer(std::string_view line, bool verbose, bool withExact = false, std::stop_token stop = {});
 
 // The answer to an input line longer than LineReader::kMaxLine bytes.
 Reply TooLongAnswer();

@@ -49,7 +49,7 @@ public:
     explicit Pipeline(const BatchOptions& options)
         : options_(options),
           maxLines_(32 * static_cast<std::size_t>(options.jobs)),
-          terminal_(::isatty(STDOUT_FILENO) == 1) {}
+          terminal_(system::IsTerminal(STDOUT_FILENO)) {}
 
     int Run();
 
@@ -57,7 +57,7 @@ private:
     void Read();
     void Work();
     void Write();
-    Reply Answer(const Pending& item, ProgressHook hook) const;
+    Reply Answer(const Pending& item, const std::stop_token& stop) const;
 
     // Under mutex_.
     bool FlushDue() const { return readerWaiting_ || inputEnded_ || terminal_; }
@@ -159,23 +159,19 @@ void Pipeline::Read() {
     finished_.notify_one();
 }
 
-Reply Pipeline::Answer(const Pending& item, ProgressHook hook) const {
+Reply Pipeline::Answer(const Pending& item, const std::stop_token& stop) const {
     try {
         if (item.tooLong) return TooLongAnswer();
-        return BatchAnswer(item.line, options_.verbose, hook, options_.exact);
+        return BatchAnswer(item.line, options_.verbose, options_.exact, stop);
     } catch (const std::bad_alloc&) {
-        return {"error: " + OutOfMemoryError().Message() + ".\n", true};
+        return {"error: " + Sentence(OutOfMemoryError().Message()) + "\n", true};
     }
 }
 
 void Pipeline::Work() {
     ResetFpu();
-    std::stop_token stop = stop_.get_token();
     // A calculation under way when the output fails is abandoned.
-    const ProgressHook hook{[](void* context, std::int32_t) {
-                                return !static_cast<const std::stop_token*>(context)->stop_requested();
-                            },
-                            &stop};
+    const std::stop_token stop = stop_.get_token();
     for (;;) {
         Pending* item;
         {
@@ -189,7 +185,7 @@ void Pipeline::Work() {
         Reply answer;
         {
             CoreLease lease(1);
-            answer = Answer(*item, hook);
+            answer = Answer(*item, stop);
         }
         bool wake;
         {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 
 namespace simps::cli {
 
@@ -18,15 +18,10 @@ class FieldTexts : public CalculatorFields {
 public:
     std::string Text(Field field) const override { return texts_[Index(field)]; }
     void SetText(Field field, std::string_view text) override { texts_[Index(field)] = std::string(text); }
-    void Converting(Field field) override { converting_ = field; }
-
-    // The field the command converted last, or nothing before its first conversion.
-    std::optional<Field> LastConverted() const { return converting_; }
 
 private:
     static std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
     std::array<std::string, 12> texts_;
-    std::optional<Field> converting_;
 };
 
 // The fields of a batch line, in this order, separated by tabs.

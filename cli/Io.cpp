@@ -1,12 +1,7 @@
 #include "cli/Io.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace simps::cli {
 
@@ -14,44 +9,16 @@ namespace {
 
 bool g_startedClosed[3] = {false, false, false};
 
-// Writes all of `data` to `fd`; the errno of the first failure, or 0.
-int WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd p{fd, POLLOUT, 0};
-                ::poll(&p, 1, -1);
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) return EIO;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 }  // namespace
 
 void GuardStandardDescriptors() {
-    for (int fd = 0; fd < 3; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        g_startedClosed[fd] = true;
-        int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        }
-    }
+    for (int fd = 0; fd < 3; ++fd) g_startedClosed[fd] = !system::PrepareStandard(fd);
 }
 
 bool StartedClosed(int fd) { return fd >= 0 && fd < 3 && g_startedClosed[fd]; }
 
 void WriteStandardError(std::string_view text) {
-    if (!StartedClosed(2)) WriteAll(2, text.data(), text.size());
+    if (!StartedClosed(2)) system::WriteAll(2, text.data(), text.size());
 }
 
 void ReportMessage(std::string_view message) {
@@ -82,41 +49,22 @@ bool Output::Close() {
     if (fd_ < 0) return !failed();
     const int fd = fd_;
     fd_ = -1;
-    if (startedClosed_) {
-        ::close(fd);
-        return !failed();
-    }
+    const int error = system::Close(fd);
+    if (startedClosed_) return !failed();
     // After close the descriptor is gone even when it reports an error
     // (EINTR included), so it is never retried.
-    if (::close(fd) != 0 && !failed()) error_ = errno;
+    if (error != 0 && !failed()) error_ = error;
     return !failed();
 }
 
 void Output::WriteOut() {
-    error_ = startedClosed_ ? EBADF : WriteAll(fd_, buffer_.data(), buffer_.size());
+    error_ = startedClosed_ ? EBADF : system::WriteAll(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     if (failed()) buffer_.shrink_to_fit();
 }
 
-Wakeup::Wakeup() {
-    if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-}
-
-Wakeup::~Wakeup() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-}
-
-void Wakeup::Signal() {
-    const char byte = 1;
-    ssize_t n;
-    do {
-        n = ::write(fds_[1], &byte, 1);
-    } while (n < 0 && errno == EINTR);
-}
-
 LineReader::LineReader(int fd, const Wakeup& wakeup, std::function<void(bool)> waiting)
-    : fd_(fd), wakeFd_(wakeup.fd()), waiting_(std::move(waiting)), buffer_(std::size_t{1} << 16) {
+    : input_(fd, wakeup), waiting_(std::move(waiting)), buffer_(std::size_t{1} << 16) {
     if (StartedClosed(fd)) error_ = EBADF;
 }
 
@@ -127,15 +75,15 @@ LineReader::Result LineReader::Next(std::string& line) {
     for (;;) {
         if (pos_ == end_) {
             switch (Read()) {
-                case Fill::Data:
+                case system::Input::Fill::Data:
                     break;
-                case Fill::End:
+                case system::Input::Fill::End:
                     if (!any) return Result::End;
                     return tooLong ? Result::TooLong : Result::Line;
-                case Fill::Error:
+                case system::Input::Fill::Error:
                     line.clear();
                     return Result::Error;
-                case Fill::Woken:
+                case system::Input::Fill::Woken:
                     return Result::Woken;
             }
         }
@@ -159,35 +107,15 @@ LineReader::Result LineReader::Next(std::string& line) {
     }
 }
 
-LineReader::Fill LineReader::Read() {
-    if (error_ != 0) return Fill::Error;
-    for (;;) {
-        pollfd ready[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int r = ::poll(ready, 2, 0);
-        if (r == 0) {
-            if (waiting_) waiting_(true);
-            do {
-                r = ::poll(ready, 2, -1);
-            } while (r < 0 && errno == EINTR);
-            if (waiting_) waiting_(false);
-        }
-        if (r < 0 && errno != EINTR) {
-            error_ = errno;
-            return Fill::Error;
-        }
-        if (ready[1].revents != 0) return Fill::Woken;
-        if (r <= 0) continue;
-        ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-        if (n > 0) {
-            pos_ = 0;
-            end_ = static_cast<std::size_t>(n);
-            return Fill::Data;
-        }
-        if (n == 0) return Fill::End;
-        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-        error_ = errno;
-        return Fill::Error;
+system::Input::Fill LineReader::Read() {
+    if (error_ != 0) return system::Input::Fill::Error;
+    std::size_t size = 0;
+    const system::Input::Fill fill = input_.Read(buffer_.data(), buffer_.size(), size, error_, waiting_);
+    if (fill == system::Input::Fill::Data) {
+        pos_ = 0;
+        end_ = size;
     }
+    return fill;
 }
 
 }  // namespace simps::cli

@@ -9,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/SystemIo.h"
+
 namespace simps::cli {
 
 // Call first in main. A standard stream that was closed when the program
-// started (`>&-`) is remembered as closed, and /dev/null takes its descriptor
-// so that no file the program opens later lands on it.
+// started (`>&-`) is remembered as closed, and the null device takes its
+// descriptor so that no file the program opens later lands on it. The streams
+// carry bytes as they are: on Windows too, a line ends with a line feed alone.
 void GuardStandardDescriptors();
 
 // True when GuardStandardDescriptors found `fd` (0, 1 or 2) closed.
@@ -59,21 +62,9 @@ private:
     std::string buffer_;
 };
 
-// The write end of a pipe that wakes a reader blocked in LineReader.
-class Wakeup {
-public:
-    Wakeup();
-    ~Wakeup();
-    Wakeup(const Wakeup&) = delete;
-    Wakeup& operator=(const Wakeup&) = delete;
-
-    // Wakes the reader now and at every later wait; safe from any thread.
-    void Signal();
-    int fd() const { return fds_[0]; }
-
-private:
-    int fds_[2];
-};
+// Wakes a reader blocked in LineReader: Signal() ends its wait now and every
+// later one; safe from any thread.
+using Wakeup = system::WakeSignal;
 
 // Lines from a descriptor, without their line feeds; a last line without one
 // counts too. A line longer than kMaxLine bytes is skipped, never held.
@@ -94,11 +85,9 @@ public:
     int error() const { return error_; }
 
 private:
-    enum class Fill { Data, End, Error, Woken };
-    Fill Read();
+    system::Input::Fill Read();
 
-    int fd_;
-    int wakeFd_;
+    system::Input input_;
     std::function<void(bool)> waiting_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0, end_ = 0;

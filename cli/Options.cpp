@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
 #include "cli/Batch.h"
 #include "cli/Io.h"
+#include "command/CalculateCommand.h"
 #include "engine/Simpson.h"
 #include "numeric/DecimalSeparator.h"
 #include "plot/Picture.h"

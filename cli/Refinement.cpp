@@ -1,55 +1,36 @@
 #include "cli/Refinement.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-#include "Simps/ExactReport.h"
+#include "cli/Answer.h"
 #include "plot/Picture.h"
+#include "plot/Refinement.h"
 
 namespace simps::cli {
 
-void RefinementShown::KnowExactly(const CalculationInputs& inputs, const exact::Integral& integral) {
-    integral_ = integral;
-    trueError_ = SimpsonErrors(inputs, integral);
-}
-
-void RefinementShown::Started(const CalculationState& state, Extended eps) {
-    record_.Started(state, eps);
+void CalculationLines::InputsRead(const CalculationSession& session) {
+    if (exact_) {
+        out_.Append("exact\t" + ExactText(*session.integral()) + "\n");
+        if (!out_.Flush()) throw OutputFailed{out_.error()};
+    }
     if (!table_) return;
-    out_.Append(plot::TableLine(plot::TableHeader(trueError_)));
+    out_.Append(plot::TableLine(session.TableHeader()));
     out_.Flush();
 }
 
-void RefinementShown::Computed(std::int32_t n, Extended value) {
-    record_.Computed(n, value);
+void CalculationLines::RowAdded(const CalculationSession& session, std::size_t row) {
     if (!table_) return;
-    out_.Append(plot::TableLine(plot::TableCells(record_.rows().back(), trueError_)));
+    out_.Append(plot::TableLine(session.TableCells(row)));
     out_.Flush();  // a long calculation shows each row as it comes
 }
 
-std::optional<std::string> RefinementShown::WritePicture(const std::string& path,
-                                                         const std::optional<std::string>& result,
-                                                         const Failure& failure, int parabolas) const {
-    if (!record_.problem()) return std::nullopt;
-    plot::PictureRequest request;
-    request.problem = *record_.problem();
-    request.poles = plot::PolesOf(integral_ ? *integral_ : SolveExactly(*record_.problem()));
-    request.lastCount = record_.LastCount();
-    request.parabolas = parabolas;
-    if (result) {
-        request.result = result->substr(0, result->find('\t'));  // without --verbose's columns
-    } else {
-        request.error = failure.message;
-        if (!request.error.empty() && request.error.back() == '.') request.error.pop_back();
-    }
-    const std::string svg = plot::PictureSvg(request);
+std::optional<std::string> WritePicture(const CalculationSession& session, const std::string& path, int parabolas) {
+    if (!session.InputsKnown()) return std::nullopt;
+    const std::string svg = plot::PictureSvg(session.Picture(parabolas));
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
+    int fd = -1;
+    int error = system::OpenForWriting(path, fd);
+    if (error == 0) {
         Output file(fd);
         file.Append(svg);
         if (!file.Close()) error = file.error();

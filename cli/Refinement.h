@@ -1,45 +1,43 @@
 #pragma once
-// What --table and --plot add to one calculation: the table of refinements,
-// written to standard output row by row as the calculation computes them, and
-// the picture, written to a file once it has ended.
+// What simps-cli writes while one calculation runs: with --exact the line
+// "exact" as soon as the inputs are read, before a long calculation starts;
+// with --table the table of refinements, row by row as the calculation
+// computes them; and with --plot the picture, to a file once it has ended.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
-#include "cli/Answer.h"
 #include "cli/Io.h"
-#include "engine/Simpson.h"
-#include "exact/Solve.h"
-#include "plot/Refinement.h"
+#include "command/CalculationSession.h"
 
 namespace simps::cli {
 
-class RefinementShown final : public RefinementObserver {
+// Standard output could not take the line "exact": `error` is the errno.
+struct OutputFailed {
+    int error;
+};
+
+class CalculationLines final : public CalculationView {
 public:
-    // With `table`, the table goes to `out` (flushed after each row).
-    RefinementShown(Output& out, bool table) : out_(out), table_(table) {}
+    // With `exact` the line "exact" goes to `out` (flushed at once; a failure
+    // throws OutputFailed), with `table` the table (flushed after each row).
+    CalculationLines(Output& out, bool exact, bool table) : out_(out), exact_(exact), table_(table) {}
 
-    // The integral known exactly (with --exact): where it has a value the
-    // table has a column of true errors, and the picture takes its poles.
-    void KnowExactly(const CalculationInputs& inputs, const exact::Integral& integral);
-
-    void Started(const CalculationState& state, Extended eps) override;
-    void Computed(std::int32_t n, Extended value) override;
-
-    // Writes the picture of the calculation that has ended, with its result
-    // line (`result`) or its `failure`, to the file `path`; `parabolas` as
-    // plot::PictureRequest takes it. Nothing is written when the calculation
-    // ended before it had read its fields. Returns the message of a failure
-    // to write, or nothing.
-    std::optional<std::string> WritePicture(const std::string& path, const std::optional<std::string>& result,
-                                            const Failure& failure, int parabolas) const;
+    void InputsRead(const CalculationSession& session) override;
+    void RowAdded(const CalculationSession& session, std::size_t row) override;
 
 private:
     Output& out_;
+    bool exact_;
     bool table_;
-    plot::RefinementRecord record_;
-    plot::TrueError trueError_;
-    std::optional<exact::Integral> integral_;
 };
+
+// Writes the picture of the calculation that `session` has ended, with its
+// result or its error, to the file `path`; `parabolas` as
+// plot::PictureRequest takes it. Nothing is written when the calculation
+// ended before it had read its fields. Returns the message of a failure to
+// write, or nothing.
+std::optional<std::string> WritePicture(const CalculationSession& session, const std::string& path, int parabolas);
 
 }  // namespace simps::cli

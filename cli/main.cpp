@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -46,8 +47,12 @@ int main(int argc, char** argv) {
         simps::cli::WriteStandardError(simps::cli::UsageText(simps::cli::DefaultJobs()));
         return 2;
     }
+    std::vector<std::string> arguments = simps::cli::system::Arguments(argc, argv);
+    std::vector<char*> utf8;
+    for (std::string& argument : arguments) utf8.push_back(argument.data());
+    utf8.push_back(nullptr);
     CommandLine line;
-    if (auto error = simps::cli::ParseCommandLine(argc, argv, line))
+    if (auto error = simps::cli::ParseCommandLine(static_cast<int>(arguments.size()), utf8.data(), line))
         return Complain(*error + "\n" + std::string(simps::cli::kTryHelp), 2);
 
     switch (line.action) {
@@ -74,43 +79,35 @@ int main(int argc, char** argv) {
     // before a long calculation starts; a failure to write it ends the run.
     // --table writes its rows after it, before the result; --plot its file
     // once the calculation has ended.
-    struct OutputFailed {
-        int error;
-    };
     simps::cli::Output out(STDOUT_FILENO);
-    simps::cli::RefinementShown shown(out, line.table);
-    simps::cli::ExactAnswer known;
-    known.solved = [&out, &shown, &known](const simps::exact::Integral& integral) {
-        out.Append("exact\t" + simps::cli::ExactText(integral) + "\n");
-        if (!out.Flush()) throw OutputFailed{out.error()};
-        shown.KnowExactly(known.inputs, integral);
-    };
-    const simps::ProgressHook hook{nullptr, nullptr, line.table || line.plot ? &shown : nullptr};
+    simps::cli::CalculationLines lines(out, line.exact, line.table);
+    simps::CalculationSession session(line.exact);
     simps::cli::Failure failure;
     std::optional<std::string> result;
     try {
-        result = simps::cli::Calculate(line.fields, line.verbose, failure, hook, line.exact ? &known : nullptr);
-    } catch (const OutputFailed& failed) {
+        result = simps::cli::Calculate(session, line.fields, lines, line.verbose, failure);
+    } catch (const simps::cli::OutputFailed& failed) {
         simps::cli::ReportSystemError("cannot write standard output", failed.error);
         return 1;
     }
     int status = result ? 0 : 1;
     std::optional<std::string> pictureError;
-    if (line.plot) pictureError = shown.WritePicture(*line.plot, result, failure, line.parabolas);
+    if (line.plot) pictureError = simps::cli::WritePicture(session, *line.plot, line.parabolas);
+    const std::optional<simps::ResultTrueError>& trueError = session.resultError();
     if (result) {
         out.Append(*result + "\n");
-        if (known.error && !known.error->error.empty()) out.Append("true error\t" + known.error->error + "\n");
+        if (trueError && !trueError->error.empty()) out.Append("true error\t" + trueError->error + "\n");
     }
     if (!out.Close()) {
         simps::cli::ReportSystemError("cannot write standard output", out.error());
         status = 1;
     }
-    if (result && known.error && known.error->exceedsEps)
-        simps::cli::ReportMessage(simps::cli::TrueErrorWarning(*known.error));
+    if (result && trueError && trueError->exceedsEps)
+        simps::cli::ReportMessage(simps::cli::TrueErrorWarning(*trueError));
     if (!result) {
         std::string message;
         if (failure.field) message.append(simps::cli::FieldName(*failure.field)).append(": ");
-        Complain(message + failure.message, 1);
+        Complain(message + simps::Sentence(failure.message), 1);
     }
     if (pictureError) status = Complain(*pictureError, 1);
     return status;

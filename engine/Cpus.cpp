@@ -16,6 +16,12 @@
 #else
 #define SIMPS_LINUX_CPUS 0
 #endif
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <bit>
+#include <cstdint>
+#endif
 
 namespace simps {
 
@@ -185,6 +191,16 @@ std::optional<int> AffinityCount() {
 }
 #endif
 
+#if defined(_WIN32)
+// The CPUs of the process's affinity mask (as `start /affinity` sets it),
+// within its processor group.
+std::optional<int> AffinityCount() {
+    DWORD_PTR process = 0, system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) || process == 0) return std::nullopt;
+    return std::popcount(static_cast<std::uint64_t>(process));
+}
+#endif
+
 }  // namespace
 
 int CountUsableCpus() {
@@ -197,6 +213,8 @@ int CountUsableCpus() {
         if (std::optional<int> quota = cpus::CgroupLimit(*cgroups, *mountInfo, ReadWholeFile))
             count = std::min(count, *quota);
     }
+#elif defined(_WIN32)
+    if (std::optional<int> affinity = AffinityCount()) count = *affinity;
 #endif
     return std::max(count, 1);
 }

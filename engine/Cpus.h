@@ -1,8 +1,8 @@
 #pragma once
 // How many CPUs this process may use: the CPUs of its affinity mask, and no
 // more than the CPU quota of its control groups where one is set, rounded up.
-// Where the system offers neither (anything but Linux), the standard
-// library's count of hardware threads.
+// On Windows the CPUs of the process's affinity mask. Where the system offers
+// neither, the standard library's count of hardware threads.
 
 #include <functional>
 #include <optional>

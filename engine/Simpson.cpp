@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/AtomicWait.h"
 #include "engine/CoreBudget.h"
 #include "engine/Cpus.h"
 #include "engine/Stretch.h"
@@ -74,8 +75,51 @@ void CheckAgainstCheckedLoop(const Coefficients& k, Extended h, Extended x, Exte
     std::abort();
 }
 
+// How many of `points` points (0 based) fall to `share`.
+std::int64_t PointsOf(std::int64_t points, Share share) {
+    return points > share.index ? (points - 1 - share.index) / share.count + 1 : 0;
+}
+
+// Counts a calculation's work into its WorkCounts, each point once: by the
+// code that evaluated it and by the thread that did. Only the calling thread
+// counts.
+class WorkTally {
+public:
+    explicit WorkTally(WorkCounts& counts) : counts_(counts) {}
+
+    // Points evaluated one at a time with checked operations.
+    void Checked(std::int64_t points) { counts_.checked += points; }
+    // A stretch of interior points on the calling thread alone, by the fast
+    // loops or by plain code.
+    void OneThread(std::int64_t points, bool fast) {
+        Unchecked(points, fast);
+        counts_.oneThread += points;
+    }
+    // A block of interior points of a parallel sum of `threads` threads: shared
+    // as Share deals them out when the helpers had `delivered` it, else the
+    // calling thread's alone.
+    void Block(std::int64_t points, bool fast, int threads, bool delivered) {
+        Unchecked(points, fast);
+        if (!delivered) {
+            counts_.caller += points;
+            return;
+        }
+        counts_.caller += PointsOf(points, Share{threads - 1, threads});
+        for (int w = 0; w < threads - 1; ++w) counts_.helpers[w] += PointsOf(points, Share{w, threads});
+    }
+    // Points repeated by the checked replay of a stretch or block that faulted.
+    void Replayed(std::int64_t points) { counts_.replayed += points; }
+    // The calling thread woke helpers waiting for room in the ring.
+    void WokeHelpers() { ++counts_.wakeUps; }
+
+private:
+    void Unchecked(std::int64_t points, bool fast) { (fast ? counts_.fast : counts_.plain) += points; }
+
+    WorkCounts& counts_;
+};
+
 // One Simpson value's interior pairs, on the calling thread, and where their
-// work is counted (only the calling thread writes the counts).
+// work is counted.
 struct PairRun {
     const Coefficients& k;
     const Stretches& stretches;
@@ -83,14 +127,9 @@ struct PairRun {
     Extended& x;
     Extended& sum;
     std::int64_t pairs;
-    WorkCounts& work;
-    std::int64_t& unchecked;  // work.fast or work.plain, as the stretches run
+    WorkTally& work;
+    bool fast;  // the stretches run the backend's fast loops
 };
-
-// How many of `points` points (0 based) fall to `share`.
-std::int64_t PointsOf(std::int64_t points, Share share) {
-    return points > share.index ? (points - 1 - share.index) / share.count + 1 : 0;
-}
 
 void SumOnOneThread(const PairRun& run, const std::function<void()>& report);
 
@@ -162,7 +201,7 @@ public:
                 Helper& helper = helpers_[static_cast<std::size_t>(w)];
                 int done = helper.done.load(std::memory_order_acquire);
                 while (waitForHelpers_ && done <= b) {
-                    helper.done.wait(done, std::memory_order_acquire);
+                    engine::AtomicWait(helper.done, done);
                     done = helper.done.load(std::memory_order_acquire);
                 }
                 delivered = done > b && helper.block[b % kRingBlocks] == b;
@@ -172,20 +211,15 @@ public:
             const std::int64_t pairs = BlockPairs(b);
             const Extended startX = run_.x, startSum = run_.sum;
             fpu::ClearFlags();
-            if (delivered) {
+            if (delivered)
                 run_.stretches.Sum(run_.x, run_.sum, 2 * pairs, own, Slot(b));
-                run_.work.caller += PointsOf(2 * pairs, own);
-                for (int w = 0; w < threads_ - 1; ++w)
-                    run_.work.helpers[w] += PointsOf(2 * pairs, Share{w, threads_});
-            } else {
+            else
                 run_.stretches.Pairs(run_.x, run_.sum, pairs);
-                run_.work.caller += 2 * pairs;
-            }
-            run_.unchecked += 2 * pairs;
+            run_.work.Block(2 * pairs, run_.fast, threads_, delivered);
             const auto faults = static_cast<std::uint16_t>(FaultFlagsAfter(run_.sum) | helperFaults);
             if (faults != 0) [[unlikely]] {
                 RaiseFirstFault(faults, [&] {
-                    run_.work.replayed += 2 * pairs;
+                    run_.work.Replayed(2 * pairs);
                     Extended x = startX, sum = startSum;
                     engine::CheckedPairs(run_.k, run_.h, x, sum, pairs);
                 });
@@ -201,8 +235,8 @@ public:
             consumed_.store(static_cast<int>(b + 1));
             for (int w = 0; w < threads_ - 1; ++w) {
                 if (helpers_[static_cast<std::size_t>(w)].wanted.load() == b + 1) {
-                    consumed_.notify_all();
-                    ++run_.work.wakeUps;
+                    engine::AtomicNotifyAll(consumed_);
+                    run_.work.WokeHelpers();
                     break;
                 }
             }
@@ -230,7 +264,7 @@ private:
     void StopAndJoin() {
         stop_.store(true, std::memory_order_release);
         consumed_.fetch_add(kRingBlocks, std::memory_order_release);
-        consumed_.notify_all();
+        engine::AtomicNotifyAll(consumed_);
         for (std::thread& worker : workers_) worker.join();
     }
 
@@ -249,7 +283,7 @@ private:
                 const int wanted = static_cast<int>(b - kRingBlocks / 2 + 1);
                 helper.wanted.store(wanted);
                 for (consumed = consumed_.load(); consumed < wanted; consumed = consumed_.load())
-                    consumed_.wait(consumed);
+                    engine::AtomicWait(consumed_, consumed);
                 helper.wanted.store(0, std::memory_order_relaxed);
             }
             if (stop_.load(std::memory_order_acquire)) return;
@@ -264,7 +298,7 @@ private:
             helper.faults[b % kRingBlocks] = FaultFlagsAfter(x);
             helper.block[b % kRingBlocks] = b;
             helper.done.store(static_cast<int>(b + 1), std::memory_order_release);
-            helper.done.notify_one();
+            engine::AtomicNotifyOne(helper.done);
         }
     }
 
@@ -289,15 +323,14 @@ void SumOnOneThread(const PairRun& run, const std::function<void()>& report) {
     for (std::int64_t left = run.pairs; left > 0;) {
         const std::int64_t count = std::min(left, kStretchPairs);
         const Extended startX = run.x, startSum = run.sum;
-        run.unchecked += 2 * count;
-        run.work.oneThread += 2 * count;
+        run.work.OneThread(2 * count, run.fast);
         RunChecked(
             [&] {
                 run.stretches.Pairs(run.x, run.sum, count);
                 return run.sum;
             },
             [&] {
-                run.work.replayed += 2 * count;
+                run.work.Replayed(2 * count);
                 Extended x = startX, sum = startSum;
                 engine::CheckedPairs(run.k, run.h, x, sum, count);
             });
@@ -314,7 +347,7 @@ void SumOnOneThread(const PairRun& run, const std::function<void()>& report) {
 CalculationState::CalculationState() : plan_{kParallelMinPairs, kBlockPairs, -1, false} {}
 
 Extended CalculationState::Integrand(Extended x) {
-    ++work_.checked;
+    WorkTally(work_).Checked(1);
     fpu::ClearFlags();
     return CheckedIntegrand({c, d, e, f, p, q, r, t}, x);
 }
@@ -326,9 +359,10 @@ void CalculationState::Report(std::int32_t n) const {
 
 Extended CalculationState::SimpsonSum(std::int32_t n) {
     const Coefficients k{c, d, e, f, p, q, r, t};
+    WorkTally work(work_);
 
     fpu::ClearFlags();
-    work_.checked += 2;
+    work.Checked(2);
     const Extended atA = CheckedIntegrand(k, a);
     const Extended atB = CheckedIntegrand(k, b);
     Extended sum = CheckedAdd(atA, atB);
@@ -340,7 +374,7 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
     const std::int64_t pairs = interior > 0 ? interior / 2 : 0;
     if (pairs > 0) {
         const Stretches stretches(k, h);
-        const PairRun run{k, stretches, h, x, sum, pairs, work_, stretches.Fast() ? work_.fast : work_.plain};
+        const PairRun run{k, stretches, h, x, sum, pairs, work, stretches.Fast()};
         const std::function<void()> report = [this, n] { Report(n); };
         bool done = false;
         if (pairs >= plan_.minPairs) {
@@ -369,7 +403,7 @@ Extended CalculationState::SimpsonSum(std::int32_t n) {
 
     fpu::ClearFlags();
     if (interior > 0 && interior % 2 == 1) {  // the last point, i = n - 1, odd
-        ++work_.checked;
+        work.Checked(1);
         x = CheckedAdd(x, h);
         sum = CheckedAdd(CheckedMul(CheckedIntegrand(k, x), engine::WeightOdd()), sum);
     }

@@ -66,15 +66,31 @@ template <class Arithmetic>
 }
 
 // --- Checked operations: each one raises the error of its own fault, and no
-// later operation runs before that test.
+// later operation runs before that test. Each backend defines these four.
 Extended CheckedAdd(Extended a, Extended b);
 Extended CheckedSub(Extended a, Extended b);
 Extended CheckedMul(Extended a, Extended b);
 Extended CheckedDiv(Extended a, Extended b);
+
+// The checked operations as an arithmetic for Integrand() and PairsIn().
+struct CheckedArithmetic {
+    static Extended Add(Extended a, Extended b) { return CheckedAdd(a, b); }
+    static Extended Sub(Extended a, Extended b) { return CheckedSub(a, b); }
+    static Extended Mul(Extended a, Extended b) { return CheckedMul(a, b); }
+    static Extended Div(Extended a, Extended b) { return CheckedDiv(a, b); }
+};
+
 // Integrand() above with every operation checked.
-Extended CheckedIntegrand(const Coefficients& k, Extended x);
+inline Extended CheckedIntegrand(const Coefficients& k, Extended x) {
+    CheckedArithmetic checked;
+    return Integrand(checked, k, x);
+}
+
 // PairsIn() above with every operation checked.
-void CheckedPairs(const Coefficients& k, Extended h, Extended& x, Extended& sum, std::int64_t pairs);
+inline void CheckedPairs(const Coefficients& k, Extended h, Extended& x, Extended& sum, std::int64_t pairs) {
+    CheckedArithmetic checked;
+    PairsIn(checked, k, h, x, sum, pairs);
+}
 
 // Which points of a run a thread evaluates: point j (0 based) when j % count == index.
 struct Share {

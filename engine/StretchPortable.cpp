@@ -16,30 +16,13 @@ inline Extended Checked(Extended v) {
     return v;
 }
 
-// Each operation tested as it completes.
-struct CheckedArithmetic {
-    static Extended Add(Extended a, Extended b) { return Checked(a + b); }
-    static Extended Sub(Extended a, Extended b) { return Checked(a - b); }
-    static Extended Mul(Extended a, Extended b) { return Checked(a * b); }
-    static Extended Div(Extended a, Extended b) { return Checked(a / b); }
-};
-
 }  // namespace
 
-Extended CheckedAdd(Extended a, Extended b) { return CheckedArithmetic::Add(a, b); }
-Extended CheckedSub(Extended a, Extended b) { return CheckedArithmetic::Sub(a, b); }
-Extended CheckedMul(Extended a, Extended b) { return CheckedArithmetic::Mul(a, b); }
-Extended CheckedDiv(Extended a, Extended b) { return CheckedArithmetic::Div(a, b); }
-
-Extended CheckedIntegrand(const Coefficients& k, Extended x) {
-    CheckedArithmetic checked;
-    return Integrand(checked, k, x);
-}
-
-void CheckedPairs(const Coefficients& k, Extended h, Extended& x, Extended& sum, std::int64_t pairs) {
-    CheckedArithmetic checked;
-    PairsIn(checked, k, h, x, sum, pairs);
-}
+// Each operation tested as it completes.
+Extended CheckedAdd(Extended a, Extended b) { return Checked(a + b); }
+Extended CheckedSub(Extended a, Extended b) { return Checked(a - b); }
+Extended CheckedMul(Extended a, Extended b) { return Checked(a * b); }
+Extended CheckedDiv(Extended a, Extended b) { return Checked(a / b); }
 
 Stretches::Stretches(const Coefficients& k, Extended h) : k_(k), h_(h), backend_{} {}
 

@@ -31,14 +31,6 @@ inline Extended Checked(long double r) {
     return v;
 }
 
-// The checked operations, as an arithmetic for Integrand() and PairsIn().
-struct CheckedArithmetic {
-    static Extended Add(Extended a, Extended b) { return Checked(Fresh(a) + Fresh(b)); }
-    static Extended Sub(Extended a, Extended b) { return Checked(Fresh(a) - Fresh(b)); }
-    static Extended Mul(Extended a, Extended b) { return Checked(Fresh(a) * Fresh(b)); }
-    static Extended Div(Extended a, Extended b) { return Checked(Fresh(a) / Fresh(b)); }
-};
-
 // ---------------------------------------------------------------------------
 // The fast stretch: hand-scheduled x87 code, its flags tested once at the end.
 //
@@ -451,20 +443,10 @@ void WithIntegrand(const Coefficients& k, const unsigned char* backend, int kern
 
 // ---------------------------------------------------------------------------
 
-Extended CheckedAdd(Extended a, Extended b) { return CheckedArithmetic::Add(a, b); }
-Extended CheckedSub(Extended a, Extended b) { return CheckedArithmetic::Sub(a, b); }
-Extended CheckedMul(Extended a, Extended b) { return CheckedArithmetic::Mul(a, b); }
-Extended CheckedDiv(Extended a, Extended b) { return CheckedArithmetic::Div(a, b); }
-
-Extended CheckedIntegrand(const Coefficients& k, Extended x) {
-    CheckedArithmetic checked;
-    return Integrand(checked, k, x);
-}
-
-void CheckedPairs(const Coefficients& k, Extended h, Extended& x, Extended& sum, std::int64_t pairs) {
-    CheckedArithmetic checked;
-    PairsIn(checked, k, h, x, sum, pairs);
-}
+Extended CheckedAdd(Extended a, Extended b) { return Checked(Fresh(a) + Fresh(b)); }
+Extended CheckedSub(Extended a, Extended b) { return Checked(Fresh(a) - Fresh(b)); }
+Extended CheckedMul(Extended a, Extended b) { return Checked(Fresh(a) * Fresh(b)); }
+Extended CheckedDiv(Extended a, Extended b) { return Checked(Fresh(a) / Fresh(b)); }
 
 Stretches::Stretches(const Coefficients& k, Extended h) : k_(k), h_(h) {
     static_assert(sizeof(FastOperands) <= kBackendBytes);

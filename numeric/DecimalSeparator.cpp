@@ -1,17 +1,37 @@
 #include "numeric/DecimalSeparator.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#else
 #include <langinfo.h>
 #include <locale.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <initializer_list>
+#endif
+
+#include <atomic>
 
 namespace simps {
 
 namespace {
 std::atomic<char> g_separator{'.'};
 
+#if defined(_WIN32)
+// The decimal text of the Windows locale `name` (LOCALE_NAME_USER_DEFAULT: the
+// user's own setting) in UTF-8; empty when the query fails.
+std::string LocaleDecimal(const wchar_t* name) {
+    wchar_t text[16];
+    const int length = ::GetLocaleInfoEx(name, LOCALE_SDECIMAL, text, static_cast<int>(std::size(text)));
+    char utf8[64];
+    const int bytes = length > 1 ? ::WideCharToMultiByte(CP_UTF8, 0, text, length - 1, utf8, sizeof utf8, nullptr, nullptr) : 0;
+    return std::string(utf8, static_cast<std::size_t>(std::max(bytes, 0)));
+}
+#else
 const char* SystemLocaleName() {
     for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
         const char* v = std::getenv(var);
@@ -19,6 +39,7 @@ const char* SystemLocaleName() {
     }
     return nullptr;
 }
+#endif
 }  // namespace
 
 bool IsSeparatorByte(char c) {
@@ -38,6 +59,16 @@ char SeparatorOfSetting(std::string_view setting) {
     return setting.size() == 1 && IsSeparatorByte(setting[0]) ? setting[0] : '.';
 }
 
+#if defined(_WIN32)
+char SeparatorOfLocale(const char* name) {
+    if (name == nullptr || *name == '\0') return '.';
+    wchar_t wide[LOCALE_NAME_MAX_LENGTH];
+    if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, LOCALE_NAME_MAX_LENGTH) <= 0) return '.';
+    return SeparatorOfSetting(LocaleDecimal(wide));
+}
+
+void ReadSeparatorSetting() { SetDecimalSeparator(SeparatorOfSetting(LocaleDecimal(LOCALE_NAME_USER_DEFAULT))); }
+#else
 char SeparatorOfLocale(const char* name) {
     if (name == nullptr || *name == '\0') return '.';
     locale_t loc = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
@@ -49,5 +80,6 @@ char SeparatorOfLocale(const char* name) {
 }
 
 void ReadSeparatorSetting() { SetDecimalSeparator(SeparatorOfLocale(SystemLocaleName())); }
+#endif
 
 }  // namespace simps

@@ -152,4 +152,9 @@ const EOutOfMemory& OutOfMemoryError();
 // The conversion error for a rejected text.
 EConvertError ConvertErrorFor(std::string_view text);
 
+// A message as the program shows it wherever it stands on its own (an error
+// box, a line of simps-cli, the page's box, the status of the window
+// "Grafico"): followed by a full stop. Messages themselves carry none.
+inline std::string Sentence(std::string_view message) { return std::string(message).append("."); }
+
 }  // namespace simps

@@ -34,7 +34,7 @@ constexpr const char* kFont = "DejaVu Sans, Liberation Sans, Arial, sans-serif";
 
 const char* const kMinus = "\u2212";
 
-engine::Coefficients CoefficientsOf(const Problem& problem) {
+engine::Coefficients CoefficientsOf(const CalculationInputs& problem) {
     return {problem.c, problem.d, problem.e, problem.f, problem.p, problem.q, problem.r, problem.t};
 }
 
@@ -352,7 +352,7 @@ void DrawPoles(const Graph& graph, Layers& layers, Description& description) {
 // The plot of a drawable view: the graph in every layer, each part said in words.
 void DrawPlot(const PictureRequest& request, const View& view, int parabolas, Layers& layers,
               Description& description) {
-    const Problem& problem = request.problem;
+    const CalculationInputs& problem = request.problem;
     const engine::Coefficients k = CoefficientsOf(problem);
     const Graph graph = SampleGraph(k, view, request.poles);
     description.Say("The graph of F(x)/G(x) for x from " + Shown(view.xl) + " to " + Shown(view.xr) +
@@ -371,7 +371,7 @@ void DrawPlot(const PictureRequest& request, const View& view, int parabolas, La
 // The whole document: the heading line with the inputs and the result, the
 // plot (or why there is none), its <title> and the description.
 std::string Document(const PictureRequest& request, int parabolas) {
-    const Problem& problem = request.problem;
+    const CalculationInputs& problem = request.problem;
     const std::string& result = request.result;
     const std::string& error = request.error;
     const std::string fText = PolynomialText(problem.c, problem.d, problem.e, problem.f);
@@ -445,7 +445,7 @@ std::vector<Extended> PolesOf(const exact::Integral& integral) {
     return poles;
 }
 
-int DefaultParabolas(const Problem& problem, std::int32_t lastCount) {
+int DefaultParabolas(const CalculationInputs& problem, std::int32_t lastCount) {
     const View view = ViewOf(problem.a, problem.b);
     if (!view.drawable) return 4;
     const double share = ToDouble((view.hi - view.lo) / (view.xr - view.xl));

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CalculationInputs.h"
 #include "exact/Solve.h"
 #include "numeric/Extended.h"
 #include "plot/Refinement.h"
@@ -34,7 +35,7 @@
 namespace simps::plot {
 
 struct PictureRequest {
-    Problem problem;        // eps is not drawn
+    CalculationInputs problem;  // eps is not drawn
     // Every real pole of F/G (PolesOf), in any order; the picture draws those
     // in view and never joins the curve across one.
     std::vector<Extended> poles;
@@ -59,7 +60,7 @@ constexpr int kPictureHeight = 520;
 // The largest count among 4, 8, ..., lastCount (at most kMaxParabolas) whose
 // parabolas are each at least 24 pixels wide in the picture; 4 when the
 // calculation computed none, or none is that wide.
-int DefaultParabolas(const Problem& problem, std::int32_t lastCount);
+int DefaultParabolas(const CalculationInputs& problem, std::int32_t lastCount);
 
 // The poles of F/G, as the exact module finds them: the real roots of G once
 // the factors it shares with F are cancelled (a root that F shares is a gap

@@ -1,5 +1,7 @@
 #include "plot/Refinement.h"
 
+#include <array>
+
 #include "numeric/FormatGeneral.h"
 #include "plot/Values.h"
 
@@ -7,7 +9,8 @@ namespace simps::plot {
 
 void RefinementRecord::Started(const CalculationState& state, Extended eps) {
     rows_.clear();
-    problem_ = Problem{eps, state.a, state.b, state.c, state.d, state.e, state.f, state.p, state.q, state.r, state.t};
+    inputs_ = CalculationInputs{eps, state.a, state.b, state.c, state.d, state.e,
+                                state.f, state.p, state.q, state.r, state.t};
 }
 
 void RefinementRecord::Computed(std::int32_t n, Extended value) {
@@ -21,20 +24,23 @@ void RefinementRecord::Computed(std::int32_t n, Extended value) {
 }
 
 void RefinementRecord::Clear() {
-    problem_.reset();
+    inputs_.reset();
     rows_.clear();
 }
 
-std::vector<std::string> TableHeader(const TrueError& trueError) {
-    std::vector<std::string> header{"n", "S_n", "S_n - S_(n/2)", "ratio"};
-    if (trueError) header.emplace_back("S_n - I");
+std::vector<std::string> TableHeader(const TrueErrorColumn& trueError) {
+    const std::size_t columns = trueError ? std::size(kTableColumns) : kRowColumns;
+    std::vector<std::string> header;
+    for (std::size_t i = 0; i < columns; ++i) header.emplace_back(kTableColumns[i].plain);
     return header;
 }
 
-std::vector<std::string> TableCells(const RefinementRow& row, const TrueError& trueError) {
-    std::vector<std::string> cells{std::to_string(row.n), FormatGeneral(row.value, kTableDigits),
-                                   row.difference ? FormatGeneral(*row.difference, kTableDigits) : std::string(),
-                                   row.ratio ? FormatGeneral(*row.ratio, kRatioDigits) : std::string()};
+std::vector<std::string> TableCells(const RefinementRow& row, const TrueErrorColumn& trueError) {
+    const std::array rowCells{std::to_string(row.n), FormatGeneral(row.value, kTableDigits),
+                              row.difference ? FormatGeneral(*row.difference, kTableDigits) : std::string(),
+                              row.ratio ? FormatGeneral(*row.ratio, kRatioDigits) : std::string()};
+    static_assert(rowCells.size() == kRowColumns, "a cell for each of a row's own columns");
+    std::vector<std::string> cells(rowCells.begin(), rowCells.end());
     if (trueError) cells.push_back(trueError(row.value));
     return cells;
 }
@@ -48,7 +54,7 @@ std::string TableLine(const std::vector<std::string>& cells) {
     return line + '\n';
 }
 
-std::string TableText(const std::vector<RefinementRow>& rows, const TrueError& trueError) {
+std::string TableText(const std::vector<RefinementRow>& rows, const TrueErrorColumn& trueError) {
     std::string text = TableLine(TableHeader(trueError));
     for (const RefinementRow& row : rows) text += TableLine(TableCells(row, trueError));
     return text;

@@ -4,21 +4,19 @@
 // engine's observer; and the table of refinements made from them, the same
 // text on every arithmetic backend.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
+#include "engine/CalculationInputs.h"
 #include "engine/Simpson.h"
 #include "numeric/Extended.h"
 
 namespace simps::plot {
-
-// The inputs of one calculation, as the command read them: F(x) = c x^3 +
-// d x^2 + e x + f and G(x) = p x^3 + q x^2 + r x + t over [a, b], and eps.
-using Problem = CalculationInputs;
 
 // One Simpson value of the refinement and how it compares with the ones before.
 struct RefinementRow {
@@ -42,7 +40,7 @@ public:
 
     // The inputs, once the engine has started (a conversion error before it
     // leaves none).
-    const std::optional<Problem>& problem() const { return problem_; }
+    const std::optional<CalculationInputs>& inputs() const { return inputs_; }
     // Every Simpson value computed, in order: up to the last one of a
     // calculation that ended in an error or was cancelled.
     const std::vector<RefinementRow>& rows() const { return rows_; }
@@ -50,7 +48,7 @@ public:
     std::int32_t LastCount() const { return rows_.empty() ? 0 : rows_.back().n; }
 
 private:
-    std::optional<Problem> problem_;
+    std::optional<CalculationInputs> inputs_;
     std::vector<RefinementRow> rows_;
 };
 
@@ -58,20 +56,37 @@ private:
 constexpr int kTableDigits = 18;
 constexpr int kRatioDigits = 6;
 
+// The table's columns, in order, with their headings as simps-cli and the
+// page write them (plain ASCII) and as the window shows them (UTF-8).
+struct TableColumn {
+    const char* plain;
+    const char* window;
+};
+inline constexpr TableColumn kTableColumns[] = {
+    {"n", "n"},
+    {"S_n", "S(n)"},
+    {"S_n - S_(n/2)", "S(n) \u2212 S(n/2)"},
+    {"ratio", "rapporto"},
+    {"S_n - I", "S(n) \u2212 I"},  // only where the integral is known
+};
+// The columns of every row; the true error's comes after them.
+constexpr std::size_t kRowColumns = 4;
+static_assert(std::size(kTableColumns) == kRowColumns + 1, "the true error is the one column after a row's own");
+
 // Where the integral I itself is known: the true error S_n - I of a value, as
 // the table writes it. Given, it adds the column "S_n - I".
-using TrueError = std::function<std::string(Extended value)>;
+using TrueErrorColumn = std::function<std::string(Extended value)>;
 
 // The header and one row's cells in the general format with the decimal
 // separator in force: n, S_n, S_n - S_(n/2), ratio (empty where the row has
 // none), and the true error with `trueError`. Plain ASCII.
-std::vector<std::string> TableHeader(const TrueError& trueError = {});
-std::vector<std::string> TableCells(const RefinementRow& row, const TrueError& trueError = {});
+std::vector<std::string> TableHeader(const TrueErrorColumn& trueError = {});
+std::vector<std::string> TableCells(const RefinementRow& row, const TrueErrorColumn& trueError = {});
 
 // One line of the text: the cells separated by tabs, ended by "\n".
 std::string TableLine(const std::vector<std::string>& cells);
 
 // The header line and one line per row.
-std::string TableText(const std::vector<RefinementRow>& rows, const TrueError& trueError = {});
+std::string TableText(const std::vector<RefinementRow>& rows, const TrueErrorColumn& trueError = {});
 
 }  // namespace simps::plot

@@ -24,15 +24,11 @@ for tool in debootstrap chroot Xvfb xdotool import cpack; do
     command -v "$tool" >/dev/null || { echo "try-package: needs $tool" >&2; exit 1; }
 done
 
-# The Debian mirror apt uses here (deb822 sources or the one-line format).
-mirror=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-         sed -n 's/^URIs:[[:space:]]*\(http[^[:space:]]*\/debian\/\{0,1\}\)[[:space:]]*$/\1/p' | head -1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb[[:space:]]\+\(http[^[:space:]]*\/debian\/\{0,1\}\)[[:space:]].*/\1/p' \
-                             /etc/apt/sources.list 2>/dev/null | head -1)
-[ -n "$mirror" ] || { echo "try-package: no Debian mirror in apt's sources" >&2; exit 1; }
-
+me=try-package
 root=$work/root
-mounts=()
+source scripts/debian-root.sh
+mirror=$(debian_mirror)
+
 pids=()
 cleanup() {
     local i
@@ -40,17 +36,9 @@ cleanup() {
         kill "${pids[i]}" 2>/dev/null || true
         wait "${pids[i]}" 2>/dev/null || true
     done
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
-    done
+    unmount_all
 }
 trap cleanup EXIT
-mount_into() {  # mount_into TARGET mount-arguments...
-    local target=$1; shift
-    mkdir -p "$target"
-    mount "$@" "$target"
-    mounts+=("$target")
-}
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
 
 echo "== build without tests and benchmarks, and the package"
@@ -65,21 +53,7 @@ deb=$(ls "$build"/package/simps_*.deb)
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $(dpkg-deb -f "$deb" Depends)"
 
 echo "== a fresh minimal Debian 12 (mirror $mirror)"
-if [ ! -d "$work/base" ]; then
-    rm -rf "$work/base.tmp"
-    debootstrap --variant=minbase bookworm "$work/base.tmp" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-        { tail -20 "$work/debootstrap.log" >&2; exit 1; }
-    mv "$work/base.tmp" "$work/base"
-fi
-if [ -d "$root" ]; then
-    if findmnt -rn -o TARGET | grep -q "^$root/"; then
-        echo "try-package: something is still mounted under $root" >&2
-        exit 1
-    fi
-    rm -rf "$root"
-fi
-cp -a "$work/base" "$root"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+fresh_root "$mirror"
 mount_into "$root/proc" -t proc proc
 mount_into "$root/dev" --bind /dev
 before=$(in_root dpkg-query -W -f='${Package}\n' | wc -l)

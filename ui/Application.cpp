@@ -111,7 +111,7 @@ void TApplication::ReportError(const Exception& error) {
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
 
-    const QString text = QString::fromStdString(error.Message()) + u'.';
+    const QString text = QString::fromStdString(Sentence(error.Message()));
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setAccessibleDescription(text);  // an alert named by the title: what it says is read with it

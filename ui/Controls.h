@@ -19,8 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "layout/LayoutRules.h"
 #include "numeric/Errors.h"
-#include "ui/LayoutRules.h"
 
 namespace simps {
 

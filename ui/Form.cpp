@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "layout/LayoutRules.h"
+#include "layout/MulDiv.h"
 #include "ui/Accessible.h"
 #include "ui/Application.h"
-#include "ui/LayoutRules.h"
-#include "ui/MulDiv.h"
 #include "ui/RaiseError.h"
 #include "ui/Screen.h"
 

@@ -1,5 +1,5 @@
 // The calculator's core as the web page's worker sees it: a few C functions
-// around the calculate command. Texts go in and out as UTF-8; each answer is
+// around a calculation session. Texts go in and out as UTF-8; each answer is
 // one JSON object, so that a new piece of an answer is one more member.
 //
 //   SimpsUseSeparatorSetting(setting)  the browser locale's decimal text; answers
@@ -39,21 +39,19 @@
 
 #include <array>
 #include <cstdint>
-#include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
-#include "Simps/ExactReport.h"
-#include "Simps/FieldDescription.h"
+#include "command/CalculateCommand.h"
+#include "command/CalculationSession.h"
+#include "command/FieldDescription.h"
+#include "layout/LayoutRules.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
+#include "numeric/Fpu.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
-#include "numeric/Fpu.h"
-#include "ui/LayoutRules.h"
 #include "web/Json.h"
 
 EM_JS(void, SimpsFieldWrittenJs, (const char* control, const char* text), {
@@ -125,54 +123,39 @@ JsonArray Array(const std::vector<std::string>& lines) {
     return array;
 }
 
-// The refinement as it happens: each row of the table goes to the page as
-// soon as it is computed, so a calculation that ends in an error or is
-// abandoned leaves the rows it had; the picture is drawn once the inputs are
-// read and again, with the result or the error, when the calculation has
-// ended. (The picture is drawn outside the engine, whose arithmetic traps.)
-class RefinementToPage final : public RefinementObserver {
+// The picture of the calculation as far as it went, to the page.
+void SendPicture(const plot::PictureRequest& request) { SimpsPictureJs(plot::PictureSvg(request).c_str()); }
+
+// The calculation as it happens, to the page: what is known exactly and the
+// picture once the inputs are read, the table's header then, each row as soon
+// as it is computed (so a calculation that ends in an error or is abandoned
+// leaves the rows it had), and each new subinterval count. (The picture is
+// drawn outside the engine, whose arithmetic traps.)
+class PageView final : public CalculationView {
 public:
-    // The inputs as read and their integral known exactly: where it has a
-    // value the table has a column of true errors; the picture takes its poles.
-    void InputsRead(const CalculationInputs& inputs, const exact::Integral& integral) {
-        problem_ = inputs;
-        poles_ = plot::PolesOf(integral);
-        trueError_ = SimpsonErrors(inputs, integral);
+    void InputsRead(const CalculationSession& session) override {
+        SimpsExactKnownJs(session.ExactSummary().c_str());
+        SendPicture(session.Picture());
+        SimpsTableRowJs(Array(session.TableHeader()).Text().c_str(), 0);
     }
-
-    void Started(const CalculationState& state, Extended eps) override {
-        record_.Started(state, eps);
-        SimpsTableRowJs(Array(plot::TableHeader(trueError_)).Text().c_str(), 0);
+    void RowAdded(const CalculationSession& session, std::size_t row) override {
+        SimpsTableRowJs(Array(session.TableCells(row)).Text().c_str(), session.record().rows()[row].n);
     }
-
-    void Computed(std::int32_t n, Extended value) override {
-        record_.Computed(n, value);
-        SimpsTableRowJs(Array(plot::TableCells(record_.rows().back(), trueError_)).Text().c_str(), n);
-    }
-
-    // The picture with the calculation's `result` or its `error`, and the
-    // parabolas for `lastCount` subintervals reached (by default the rows'
-    // last); none when the inputs were not read.
-    void Draw(const std::string& result, const std::string& error, std::int32_t lastCount = -1) const {
-        if (!problem_) return;
-        plot::PictureRequest request;
-        request.problem = *problem_;
-        request.poles = poles_;
-        request.result = result;
-        request.error = error;
-        request.lastCount = lastCount < 0 ? record_.LastCount() : lastCount;
-        SimpsPictureJs(plot::PictureSvg(request).c_str());
+    bool Continue(std::int32_t n) override {
+        if (n == lastReported_) return true;
+        lastReported_ = n;
+        return SimpsProgressJs(n) != 0;
     }
 
 private:
-    std::optional<CalculationInputs> problem_;
-    std::vector<Extended> poles_;
-    plot::TrueError trueError_;
-    plot::RefinementRecord record_;
+    std::int32_t lastReported_ = 0;
 };
 
-// What the window's error box says: the message and a full stop.
-std::string BoxText(const Exception& error) { return error.Message() + "."; }
+// Stops a calculation at its first report, once its inputs are read.
+class StopAtOnce final : public CalculationView {
+public:
+    bool Continue(std::int32_t) override { return false; }
+};
 
 }  // namespace
 }  // namespace simps::web
@@ -204,11 +187,10 @@ EMSCRIPTEN_KEEPALIVE const char* SimpsScaleControl(int left, int top, int width,
 }
 
 EMSCRIPTEN_KEEPALIVE const char* SimpsConstants() {
-    const ECalculationCancelled cancelled{std::string(LoadMessage(msg::kCancelled))};
     return Answer(JsonObject()
                       .Add("fieldMaxLength", kEditMaxLength)
                       .Add("editHeightOverLine", kEditHeightOverLine)
-                      .Add("cancelledText", BoxText(cancelled))
+                      .Add("cancelledText", Sentence(LoadMessage(msg::kCancelled)))
                       .Add("resultControl", ControlNameOf(Field::Result)));
 }
 
@@ -224,39 +206,20 @@ EMSCRIPTEN_KEEPALIVE int SimpsSetField(const char* control, const char* text, in
 }
 
 EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
-    std::int32_t lastReported = 0;
-    RefinementToPage refinement;
-    const ProgressHook hook{[](void* context, std::int32_t n) {
-                                auto& last = *static_cast<std::int32_t*>(context);
-                                if (n == last) return true;
-                                last = n;
-                                return SimpsProgressJs(n) != 0;
-                            },
-                            &lastReported, &refinement};
-    CalculationInputs inputs;
-    exact::Integral integral;
-    const InputsRead inputsRead = [&](const CalculationInputs& read) {
-        inputs = read;
-        integral = SolveExactly(read);
-        SimpsExactKnownJs(ExactSummary(integral).c_str());
-        refinement.InputsRead(read, integral);
-        refinement.Draw({}, {});
-    };
+    CalculationSession session;
+    PageView view;
     JsonObject answer;
-    try {
-        const CalculationOutcome outcome = RunCalculateCommand(g_fields, hook, inputsRead);
-        const std::vector<std::string> notes = ResultNotes(integral, DescribeTrueError(inputs, integral, outcome));
+    if (session.Run(g_fields, view)) {
+        const std::vector<std::string> notes = session.ResultNotes();
         answer.Add("ok", true)
-            .Add("result", outcome.text)
-            .Add("tooltip", Lines(ResultTooltip(outcome, notes)))
+            .Add("result", session.outcome().text)
+            .Add("tooltip", Lines(session.ResultTooltip()))
             .Add("notes", Array(notes));
-        refinement.Draw(outcome.text, {});
-    } catch (const Exception& error) {
-        answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
-        refinement.Draw({}, error.Message());
-    } catch (const std::bad_alloc&) {
-        const Exception& error = OutOfMemoryError();
-        answer.Add("ok", false).Add("errorClass", error.ClassName()).Add("message", BoxText(error));
+        SendPicture(session.Picture());
+    } else {
+        const CalculationError& error = session.error();
+        answer.Add("ok", false).Add("errorClass", error.className).Add("message", Sentence(error.message));
+        if (session.InputsKnown() && !error.outOfMemory) SendPicture(session.Picture());
     }
     return Answer(answer);
 }
@@ -265,18 +228,17 @@ EMSCRIPTEN_KEEPALIVE const char* SimpsCalculate() {
 // it started: a new worker, given the same fields, draws it again with the
 // cancel message and the parabolas for `lastCount`, the largest subinterval
 // count that calculation reached. The fields are read by the command itself,
-// stopped at its first progress report.
+// stopped at its first progress report; fields that cannot be read give no
+// picture.
 EMSCRIPTEN_KEEPALIVE void SimpsDrawCancelled(int lastCount) {
-    RefinementToPage refinement;
-    const ProgressHook stop{[](void*, std::int32_t) { return false; }};
-    try {
-        RunCalculateCommand(g_fields, stop, [&](const CalculationInputs& read) {
-            refinement.InputsRead(read, SolveExactly(read));
-        });
-    } catch (const Exception&) {
-        // Cancelled, as meant, or the fields cannot be read: then no picture.
-    }
-    refinement.Draw({}, std::string(LoadMessage(msg::kCancelled)), lastCount);
+    CalculationSession session;
+    StopAtOnce view;
+    session.Run(g_fields, view);
+    if (!session.InputsKnown()) return;
+    plot::PictureRequest request = session.Picture();
+    request.error = LoadMessage(msg::kCancelled);
+    request.lastCount = lastCount;
+    SendPicture(request);
 }
 
 }  // extern "C"

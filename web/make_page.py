@@ -28,6 +28,11 @@ FONT_FALLBACKS = ['"Microsoft Sans Serif"', "Arial", '"Liberation Sans"', '"Deja
 
 CONTROL_CLASSES = {"TLabel": "label", "TEdit": "edit", "TButton": "button"}
 
+# The page's script: these files of page/, one part each, joined in this
+# order into one function's scope, so that none of their names becomes a
+# global of the page. main.js, last, starts the page.
+PAGE_SCRIPTS = ["layout.js", "keys.js", "box.js", "refinement.js", "main.js"]
+
 
 def fail(message):
     sys.exit(f"make_page.py: {message}")
@@ -109,6 +114,14 @@ def control_html(name, kind, props):
     return f'<button id="{name}" class="button" type="button"{tabindex}>{caption}</button>'
 
 
+def page_script(folder):
+    unlisted = sorted(path.name for path in folder.glob("*.js") if path.name not in PAGE_SCRIPTS)
+    if unlisted:
+        fail(f"{', '.join(unlisted)} in {folder} is in no place of PAGE_SCRIPTS")
+    parts = [(folder / name).read_text(encoding="utf-8") for name in PAGE_SCRIPTS]
+    return '"use strict";\n\n(() => {\n' + "\n".join(parts) + "})();\n"
+
+
 def build(args):
     form_name, form_props, controls = read_description(args.ui)
     for key in ("Width", "Height", "windowTitle", "PixelsPerInch", "TextHeight", "FontHeight"):
@@ -154,7 +167,7 @@ def build(args):
     packed = base64.b64encode(gzip.compress(pathlib.Path(args.wasm).read_bytes(), 9, mtime=0)).decode("ascii")
     worker = (core + "\n" + f'const simpsCoreWasmGzip = "{packed}";\n' +
               (sources / "worker.js").read_text(encoding="utf-8"))
-    page_js = (sources / "page.js").read_text(encoding="utf-8")
+    page_js = page_script(sources / "page")
     for text, what in ((worker, "the worker's script"), (page_js, "the page's script")):
         if "</script" in text.lower():
             fail(f"{what} holds '</script', which would end its element")
@@ -196,7 +209,7 @@ def main():
     parser.add_argument("--icon", required=True, help="the program's icon (SVG)")
     parser.add_argument("--core", required=True, help="the core's script")
     parser.add_argument("--wasm", required=True, help="the core's WebAssembly")
-    parser.add_argument("--sources", required=True, help="the folder of page.html, page.css, page.js, worker.js")
+    parser.add_argument("--sources", required=True, help="the folder of page.html, page.css, page/*.js, worker.js")
     parser.add_argument("--title", default="simps", help="the caption of the message box")
     parser.add_argument("--output", required=True)
     build(parser.parse_args())

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
 #include "cli/BatchLine.h"
 #include "cli/CliRun.h"
+#include "command/CalculateCommand.h"
 #include "numeric/DecimalSeparator.h"
 #include "support/RunProcess.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace simps {
 namespace {
@@ -96,7 +100,10 @@ TEST(Cli, ErrorsGoToStandardErrorWithExitCode1) {
         {{"--f", "1e4000", "--t", "1e-4000"}, "simps-cli: Floating point overflow.\n"},
         {{"--f", "1", "--t", "1", "--a", std::string(5000, '1')},
          "simps-cli: a: Format result longer than 4096 characters.\n"},
+#if !defined(_WIN32)  // a Windows command line is UTF-16: every argument is valid UTF-8
         {{"--a", "\xff\xfe"}, "simps-cli: the text of a is not valid UTF-8.\n"},
+#endif
+        {{"--a", "\xc3\xa9"}, "simps-cli: a: '\xc3\xa9' is not a valid floating point value.\n"},
     };
     for (const auto& c : cases) {
         ProcessResult r = Cli(c.args);
@@ -173,6 +180,57 @@ TEST(Cli, DecimalSeparator) {
     // Without the option the locale decides; LC_ALL=C has ".".
     EXPECT_EQ(Cli({"--f", "1", "--r", "1", "--eps", "0.5"}).out, "0.5\n");
 }
+
+#if defined(_WIN32)
+// The user's decimal symbol, where the Region settings keep it; restored at the
+// end. These tests run alone (cli.WindowsSetting): any simps-cli started
+// meanwhile would read the symbol they set.
+class WindowsSetting : public ::testing::Test {
+protected:
+    static constexpr const wchar_t* kKey = L"Control Panel\\International";
+    static constexpr const wchar_t* kValue = L"sDecimal";
+
+    void SetUp() override {
+        wchar_t saved[64];
+        DWORD size = sizeof saved;
+        ASSERT_EQ(::RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ, nullptr, saved, &size), ERROR_SUCCESS);
+        saved_ = saved;
+    }
+    void TearDown() override {
+        if (!saved_.empty()) Set(saved_);
+    }
+    static void Set(const std::wstring& symbol) {
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_SZ, symbol.c_str(),
+                                    static_cast<DWORD>((symbol.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+
+private:
+    std::wstring saved_;
+};
+
+// simps-cli takes the symbol under the rule of every system: one byte that
+// cannot be part of a number, else ".". --separator still overrides it.
+TEST_F(WindowsSetting, TheDecimalSymbolDecides) {
+    const struct {
+        const wchar_t* symbol;
+        char separator;
+    } cases[] = {{L",", ','}, {L";", ';'}, {L"'", '\''}, {L".", '.'}, {L"\u066B", '.'}, {L"\u00B7", '.'},
+                 {L",,", '.'}, {L"", '.'},   {L"1", '.'},   {L"e", '.'}, {L"-", '.'}};
+    for (const auto& c : cases) {
+        Set(c.symbol);
+        const std::string sep(1, c.separator);
+        const ProcessResult r = Cli({"--f", "1", "--r", "1", "--eps", "0" + sep + "001"});
+        EXPECT_EQ(r.out, "0" + sep + "693\n") << "symbol " << static_cast<int>(c.symbol[0]) << ": " << r.err;
+        EXPECT_EQ(r.exitCode, 0);
+    }
+    Set(L",");
+    EXPECT_EQ(Cli({"--separator", ".", "--f", "1", "--r", "1"}).out, "0.69\n");
+    const ProcessResult batch = Cli({"--batch"}, "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t0,5\n0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t0.5\n");
+    EXPECT_EQ(batch.out, "0,5\nerror: '0.5' is not a valid floating point value.\n");
+    EXPECT_EQ(batch.exitCode, 1);
+}
+#endif
 
 // --verbose: the result, the last subinterval count and the last difference,
 // then the work counts, split by tabs, in plain ASCII. For 1/x over [1, 2]

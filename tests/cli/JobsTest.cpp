@@ -155,6 +155,7 @@ TEST(Jobs, UsageErrors) {
     }
 }
 
+#if !defined(_WIN32)  // GNU parallel is a Linux program
 // The README's recipe for spreading a batch over machines, run on this one:
 // GNU parallel cuts the input into blocks of whole lines, runs simps-cli on
 // each and keeps the blocks' order.
@@ -173,10 +174,11 @@ TEST(Jobs, GnuParallelRecipeGivesTheOutputOfOneRun) {
     EXPECT_EQ(parallel.out, one.out);
     EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), static_cast<long>(lines.size()));
 }
+#endif
 
 // By default one job for each CPU the process may use: under an affinity mask
-// of one CPU, --help names 1 as the default. The mask is this thread's, which
-// the child process inherits.
+// of one CPU, --help names 1 as the default. The mask is this thread's (on
+// Windows the process's), which the child process inherits.
 TEST(Jobs, DefaultFollowsTheAffinityMask) {
     ProcessResult help;
     {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
 #include "cli/Options.h"
+#include "command/CalculateCommand.h"
 #include "support/RunProcess.h"
 
 namespace simps {

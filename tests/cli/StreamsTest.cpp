@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <string>
@@ -23,6 +25,17 @@ using test::Child;
 
 const std::string kLine = "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t\n";  // 1/x over [1, 2]: 0.69
 
+#if defined(_WIN32)
+// A disk that is always full: under wine, Linux's /dev/full (a path under
+// \\?\unix\ is one of the system underneath); its writes fail with
+// ERROR_DISK_FULL.
+const std::string kFull = "\\\\?\\unix\\dev\\full";
+const std::string kNull = "NUL";
+#else
+const std::string kFull = "/dev/full";
+const std::string kNull = "/dev/null";
+#endif
+
 struct FailureCase {
     const char* what;
     std::vector<std::string> args;
@@ -37,16 +50,18 @@ TEST(Streams, ReadAndWriteFailuresExitWith1) {
     const char* const noSpace = "simps-cli: cannot write standard output: No space left on device\n";
     const char* const outClosed = "simps-cli: cannot write standard output: Bad file descriptor\n";
     const FailureCase cases[] = {
-        {"result to /dev/full", {"--f", "1", "--r", "1"}, Child::Piped(), Child::File("/dev/full"), "", noSpace},
-        {"help to /dev/full", {"--help"}, Child::Piped(), Child::File("/dev/full"), "", noSpace},
-        {"version to /dev/full", {"--version"}, Child::Piped(), Child::File("/dev/full"), "", noSpace},
-        {"batch to /dev/full", {"--batch"}, Child::Piped(), Child::File("/dev/full"), kLine, noSpace},
-        {"batch of 2 jobs to /dev/full", {"--batch", "--jobs", "2"}, Child::Piped(), Child::File("/dev/full"),
+        {"result to /dev/full", {"--f", "1", "--r", "1"}, Child::Piped(), Child::File(kFull), "", noSpace},
+        {"help to /dev/full", {"--help"}, Child::Piped(), Child::File(kFull), "", noSpace},
+        {"version to /dev/full", {"--version"}, Child::Piped(), Child::File(kFull), "", noSpace},
+        {"batch to /dev/full", {"--batch"}, Child::Piped(), Child::File(kFull), kLine, noSpace},
+        {"batch of 2 jobs to /dev/full", {"--batch", "--jobs", "2"}, Child::Piped(), Child::File(kFull),
          kLine + kLine + kLine, noSpace},
         {"result to a closed output", {"--f", "1", "--r", "1"}, Child::Piped(), Child::Closed(), "", outClosed},
         {"batch to a closed output", {"--batch"}, Child::Piped(), Child::Closed(), kLine, outClosed},
+#if !defined(_WIN32)  // Windows gives no folder as a standard stream
         {"batch from a directory", {"--batch"}, Child::File("/"), Child::Piped(), "",
          "simps-cli: cannot read standard input: Is a directory\n"},
+#endif
         {"batch from a closed input", {"--batch"}, Child::Closed(), Child::Piped(), "",
          "simps-cli: cannot read standard input: Bad file descriptor\n"},
     };
@@ -67,7 +82,7 @@ TEST(Streams, ReadAndWriteFailuresExitWith1) {
 
 // Nothing to write is nothing lost: an empty batch may have a closed output.
 TEST(Streams, EmptyBatchWithClosedOutputSucceeds) {
-    Child child({SIMPS_CLI_PATH, "--batch"}, Child::File("/dev/null"), Child::Closed());
+    Child child({SIMPS_CLI_PATH, "--batch"}, Child::File(kNull), Child::Closed());
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_EQ(child.err(), "");
 }
@@ -79,7 +94,7 @@ TEST(Streams, EmptyBatchWithClosedOutputSucceeds) {
 TEST(Streams, OutputFailureStopsEverything) {
     const std::string endless = "0\t0\t0\t1\t0\t0\t1\t0\t-1\t2\t\n";
     for (const char* jobs : {"1", "2"}) {
-        Child child({SIMPS_CLI_PATH, "--batch", "--jobs", jobs}, Child::Piped(), Child::File("/dev/full"));
+        Child child({SIMPS_CLI_PATH, "--batch", "--jobs", jobs}, Child::Piped(), Child::File(kFull));
         ASSERT_TRUE(child.spawned());
         ASSERT_TRUE(child.Write(kLine + endless));
         // Wait without closing the input: the reader waits for more, so the
@@ -117,6 +132,7 @@ TEST(Streams, OverLongLineIsAnsweredAndSkipped) {
     }
 }
 
+#if !defined(_WIN32)
 // On a terminal every answer is shown at once, even while the input keeps
 // coming so fast that simps-cli never waits for it. A feeder writes lines
 // until the first answer appears on the terminal: the pipe and the reader's
@@ -162,6 +178,8 @@ TEST(Streams, AnswersShowAtOnceOnATerminal) {
         EXPECT_FALSE(child.killed());
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace simps

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
 #include "numeric/Fpu.h"

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <map>
 #include <string>
 
-#include "Simps/CalculateCommand.h"
-#include "Simps/ExactReport.h"
+#include "command/CalculateCommand.h"
+#include "command/ExactReport.h"
+#include "command/MapFields.h"
 #include "exact/Quadrature.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
@@ -20,15 +20,7 @@
 namespace simps {
 namespace {
 
-class MapFields : public CalculatorFields {
-public:
-    std::string Text(Field field) const override {
-        auto it = texts.find(field);
-        return it == texts.end() ? std::string() : it->second;
-    }
-    void SetText(Field field, std::string_view text) override { texts[field] = std::string(text); }
-    std::map<Field, std::string> texts;
-};
+using test::MapFields;
 
 // F = f + e x + ..., given as {c, d, e, f, p, q, r, t, a, b, eps}; "" leaves a field empty.
 MapFields Make(std::initializer_list<const char*> texts) {
@@ -105,7 +97,7 @@ TEST_F(ExactReport, ValueAndTrueErrorWithinEps) {
     mpfr_const_log2(ln2.x, MPFR_RNDN);
     ExpectDigits(ExactValueText(integral), ln2.x);
     EXPECT_EQ(ExactSummary(integral).rfind("Exact value: 0.69314718055994530941723212145", 0), 0u);
-    const TrueErrorText text = DescribeTrueError(inputs, integral, outcome);
+    const ResultTrueError text = DescribeTrueError(inputs, integral, outcome);
     mpfr_set_str(shown.x, "69314718055995e-14", 10, MPFR_RNDN);
     mpfr_sub(error.x, shown.x, ln2.x, MPFR_RNDN);
     ExpectDigits(text.error, error.x);
@@ -125,7 +117,7 @@ TEST_F(ExactReport, AnEarlyAgreementIsExplained) {
     const std::string value = ExactValueText(integral);
     EXPECT_EQ(value.rfind("3.14158790", 0), 0u) << value;
     ExpectDigits(value, reference.x);
-    const TrueErrorText text = DescribeTrueError(inputs, integral, outcome);
+    const ResultTrueError text = DescribeTrueError(inputs, integral, outcome);
     mpfr_neg(error.x, reference.x, MPFR_RNDN);  // 0 - exact
     ExpectDigits(text.error, error.x);
     EXPECT_EQ(text.error[0], '-');
@@ -158,7 +150,7 @@ TEST_F(ExactReport, DivergenceIsNamedBeforeTheEngineRuns) {
     // With a result, the result means nothing: 1/x on [-1, 2] with eps 1000.
     MapFields coarse = Make({"", "", "", "1", "", "", "1", "", "-1", "2", "1000"});
     const CalculationOutcome outcome = Run(coarse);
-    const TrueErrorText text = DescribeTrueError(inputs, integral, outcome);
+    const ResultTrueError text = DescribeTrueError(inputs, integral, outcome);
     EXPECT_TRUE(text.exceedsEps);
     EXPECT_TRUE(text.error.empty());
     EXPECT_EQ(text.Reason(), "the integral diverges (G has a root in [a, b] at x = 0 (multiplicity 1)), so the result means nothing");
@@ -187,7 +179,7 @@ TEST_F(ExactReport, TheShownDigitsExplainAnError) {
     MapFields fields = Make({"", "", "", "1", "", "", "", "1", "0", "12.3456789012345678", "1e-14"});
     const CalculationOutcome outcome = Run(fields);
     EXPECT_EQ(outcome.text, "12.3456789012346");
-    const TrueErrorText text = DescribeTrueError(inputs, integral, outcome);
+    const ResultTrueError text = DescribeTrueError(inputs, integral, outcome);
     test::MpfrNumber b(200), shown(200), error(200);
     test::SetBinary(b.x, ExactProblem(inputs).b);
     mpfr_strtofr(shown.x, outcome.text.c_str(), nullptr, 10, MPFR_RNDN);

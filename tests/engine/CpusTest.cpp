@@ -9,7 +9,7 @@
 
 #include "engine/Cpus.h"
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if (defined(__linux__) && !defined(__EMSCRIPTEN__)) || defined(_WIN32)
 #include "support/OneCpu.h"
 #endif
 
@@ -94,9 +94,9 @@ TEST(Cpus, CgroupLimitReadsTheQuotasOnTheWayUp) {
     }
 }
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-// The affinity mask is the calling thread's: under a mask of one CPU the
-// count is 1, and never more than the mask's CPUs.
+#if (defined(__linux__) && !defined(__EMSCRIPTEN__)) || defined(_WIN32)
+// The affinity mask is the calling thread's (on Windows the process's): under
+// a mask of one CPU the count is 1, and never more than the mask's CPUs.
 TEST(Cpus, CountFollowsTheAffinityMask) {
     int underOne = 0, before = 0;
     {

@@ -2,7 +2,12 @@
 // first fault in the defined order whichever thread meets it, the hook on the
 // calling thread as often as on one thread, cancelling, and the cores leased.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -75,6 +80,49 @@ TEST(ParallelSum, SameBitsAsOneThreadAcrossBlocks) {
         }
     }
     test::ExpectCleanUnit();
+}
+
+// Sums whose threads hand tens of thousands of one-pair blocks to each other,
+// the caller waiting for every block and the helpers for room every few
+// blocks, so that they sleep and wake some hundred thousand times in all: a
+// wake-up lost once leaves a thread asleep for ever and its sum never returns.
+// The sums run on a thread of their own; if they have not all ended in a
+// generous time, the program ends with the count, so that the fault fails the
+// test instead of hanging it.
+TEST(ParallelSum, ManySumsOfTinyBlocksNoneHangs) {
+    constexpr int kSums = 8;
+    constexpr std::int32_t kCount = 65538;  // 32768 pairs
+    constexpr Plan kShortPlans[] = {{1, 1}, {2, 1}, {3, 1}, {2, 2}, {1, 1, true}, {3, 2}};
+    test::RandomInputs rnd(20261216);
+    Inputs in;
+    rnd.Fill(in, 0, false);
+    rnd.Fill(in, 4, false);
+    in.t = in.t + Int(500);  // no zero of G in [-1, 2]
+    in.a = Int(-1);
+    in.b = Int(2);
+    const Extended expected = OneThread(in).SimpsonSum(kCount);
+    std::mutex mutex;
+    std::condition_variable ended;
+    int done = 0, differed = 0;
+    std::thread sums([&] {
+        for (int i = 0; i < kSums; ++i) {
+            const bool same = SameBits(expected, Parallel(in, kShortPlans[i % std::size(kShortPlans)]).SimpsonSum(kCount));
+            std::lock_guard lock(mutex);
+            ++done;
+            differed += same ? 0 : 1;
+        }
+        ended.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::minutes(2), [&] { return done == kSums; })) {
+            std::fprintf(stderr, "ParallelSum.ManySumsOfTinyBlocksNoneHangs: a sum hung; %d of %d ended\n", done, kSums);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
+    sums.join();
+    EXPECT_EQ(differed, 0) << "sums that differed from the one-thread sum";
 }
 
 // Faults placed in different blocks, in the additions of the sum (the calling

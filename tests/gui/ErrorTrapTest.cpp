@@ -138,7 +138,9 @@ TEST(ErrorTrapTest, NoPressReachesAHandlerWhileAnErrorBoxIsOpen) {
             modalWhilePressed = QApplication::activeModalWidget() != nullptr;
             route.press(*calcolaButton);
             route.press(*esciButton);
-            QTest::qWait(300);  // a press action clicks 100 ms after it begins
+            // A press action clicks 100 ms after it begins: the clicks too
+            // land while the box is open.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !calcolaButton->isDown() && !esciButton->isDown(); }));
         });
         RunTrapped([] { ConvertErrorFor("abc").Raise(); });
         ASSERT_TRUE(seen.seen);

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -57,8 +58,28 @@ protected:
     TForm1 form{nullptr, TLayoutSource{QString(), 16}};
 };
 
-// The dialog's "Save", as its button or Return gives it.
-void Accept(QFileDialog& dialog) { QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection); }
+// Waits until `window` is the active window, the one that the keys go to.
+// (QTest::qWaitForWindowActive does not serve a dialog: a window counts as
+// active for it while its transient parent is, before the dialog's own
+// activation has been handled.)
+bool WaitUntilActive(const QWidget* window) {
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// Saves through `dialog` as a person does: once it is the active window, the
+// name goes into the field that holds the cursor, its file name field, and the
+// dialog's "Save" (its button or Return) is given. QFileDialog::selectFile
+// cannot stand in for that: it leaves a name field that has the focus alone,
+// and whether the field has it yet would depend on when the event loop last
+// ran.
+void SaveAs(QFileDialog& dialog, const QString& path) {
+    ASSERT_TRUE(WaitUntilActive(&dialog));
+    auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(name, nullptr) << "the cursor is in the file name field";
+    ASSERT_EQ(name->window(), &dialog);
+    name->setText(path);
+    QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+}
 
 // Whether `svg` is well-formed XML with a <desc>; its text.
 QString WellFormedDescription(const QByteArray& svg) {
@@ -208,8 +229,9 @@ TEST_F(Form2Test, SavesSvgAndPngWithoutBlockingTheMainWindow) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(WaitUntilActive(dialog)) << "the dialog comes to the front";
 
-    // With the dialog open the main window calculates as ever, and the picture follows.
+    // With the dialog open and in front the main window calculates as ever, and the picture follows.
     Type(form.Edit12, "0");
     Type(form.Edit2, "1");
     Type(form.Edit3, "2");
@@ -219,8 +241,7 @@ TEST_F(Form2Test, SavesSvgAndPngWithoutBlockingTheMainWindow) {
     EXPECT_TRUE(dialog->isVisible());
 
     const QString svgPath = dir.filePath(QStringLiteral("picture.svg"));
-    dialog->selectFile(svgPath);
-    Accept(*dialog);
+    SaveAs(*dialog, svgPath);
     QFile svgFile(svgPath);
     ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly)) << "not written";
     const QByteArray saved = svgFile.readAll();
@@ -232,8 +253,7 @@ TEST_F(Form2Test, SavesSvgAndPngWithoutBlockingTheMainWindow) {
     auto* pngDialog = graph->findChild<QFileDialog*>(QStringLiteral("SaveDialogPNG"));
     ASSERT_NE(pngDialog, nullptr);
     const QString pngPath = dir.filePath(QStringLiteral("picture"));  // the suffix is added
-    pngDialog->selectFile(pngPath);
-    Accept(*pngDialog);
+    SaveAs(*pngDialog, pngPath);
     const QImage image(pngPath + QStringLiteral(".png"));
     ASSERT_FALSE(image.isNull()) << "no PNG written";
     EXPECT_EQ(image.size(), QSize(2 * plot::kPictureWidth, 2 * plot::kPictureHeight));

@@ -9,7 +9,7 @@
 #include <QXmlStreamReader>
 
 #include "GuiTest.h"
-#include "ui/MulDiv.h"
+#include "layout/MulDiv.h"
 #include "ui/Screen.h"
 
 namespace simps {

@@ -1,11 +1,14 @@
 // The decimal separator read from real locales, built for the test with
-// localedef in a temporary directory that LOCPATH points at.
+// localedef in a temporary directory that LOCPATH points at; on Windows, the
+// system's own locales.
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <langinfo.h>
 #include <locale.h>
 #include <stdlib.h>
+#endif
 
 #include <clocale>
 #include <cstdio>
@@ -34,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if !defined(_WIN32)
 // Sets (or, with nullopt, unsets) an environment variable and restores it afterwards.
 class EnvVar {
 public:
@@ -263,6 +267,19 @@ TEST_F(LocaleSeparator, ConversionsFollowTheSettingReadAndTheProcessLocaleIsUnto
     EXPECT_TRUE(SameBits(Bits(0, 0x3FFF, 0xC000000000000000), Convert("1.5").value));
     EXPECT_FALSE(Convert("1,5").accepted);
 }
+
+#else
+// Windows names its locales "de-DE"; their decimal symbols pass the same rule
+// (symbols of every kind, set as the user's, are tried by cli_tests).
+TEST(LocaleSeparator, OneByteSettingsAreTakenOthersGiveThePoint) {
+    EXPECT_EQ(',', SeparatorOfLocale("de-DE"));
+    EXPECT_EQ(',', SeparatorOfLocale("fr-FR"));
+    EXPECT_EQ('.', SeparatorOfLocale("en-US"));
+    EXPECT_EQ('.', SeparatorOfLocale("xx-YY"));  // unknown
+    EXPECT_EQ('.', SeparatorOfLocale(""));
+    EXPECT_EQ('.', SeparatorOfLocale(nullptr));
+}
+#endif
 
 TEST(SeparatorByte, OnlyBytesThatCannotBePartOfANumberOtherwise) {
     for (int b = 0; b < 256; ++b) {

@@ -1,9 +1,11 @@
 // A text longer than 2^32 bytes: its fraction length does not fit 32 bits. The
 // text is made of one small file mapped again and again, so it costs 3 MiB of
 // memory but some seconds of scanning; it is built with the CMake option SIMPS_LONG_TESTS.
+// Linux only: it maps one file at many places of a reserved range.
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -87,3 +89,4 @@ TEST(LongText, AFractionOfMoreThanTwoToThe32DigitsGivesZero) {
 
 }  // namespace
 }  // namespace simps::test
+#endif

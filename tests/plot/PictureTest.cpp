@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SvgReader.h"
-#include "Simps/ExactReport.h"
+#include "command/ExactReport.h"
 #include "numeric/DecimalSeparator.h"
 #include "numeric/Errors.h"
 #include "numeric/TextToNumber.h"
@@ -28,9 +28,9 @@ using test::XmlElement;
 const char* const kMinusSign = "\u2212";
 
 // c d e f p q r t a b as typed, with "." as the separator.
-plot::Problem ProblemOf(const std::vector<const char*>& texts) {
+CalculationInputs ProblemOf(const std::vector<const char*>& texts) {
     SetDecimalSeparator('.');
-    plot::Problem problem;
+    CalculationInputs problem;
     Extended* const fields[] = {&problem.c, &problem.d, &problem.e, &problem.f, &problem.p,
                                 &problem.q, &problem.r, &problem.t, &problem.a, &problem.b};
     for (std::size_t i = 0; i < 10; ++i) *fields[i] = TextToNumber(texts[i]);
@@ -56,7 +56,7 @@ struct Drawn {
     std::unique_ptr<XmlElement> root;
 };
 
-Drawn Draw(const plot::Problem& problem, int parabolas = 0, std::int32_t lastCount = 4096,
+Drawn Draw(const CalculationInputs& problem, int parabolas = 0, std::int32_t lastCount = 4096,
            const std::string& result = "0.69") {
     plot::PictureRequest request;
     request.problem = problem;
@@ -281,7 +281,7 @@ TEST(Picture, ShadedAreasHaveTheSignOfTheFunction) {
 
 TEST(Picture, NumbersUseTheSeparatorInForce) {
     const std::vector<const char*> texts = {"0", "0", "0", "1", "0", "0", "1", "-0.3", "0.25", "1.5"};
-    const plot::Problem problem = ProblemOf(texts);
+    const CalculationInputs problem = ProblemOf(texts);
     for (char separator : {',', '.'}) {
         SCOPED_TRACE(std::string("separator ") + separator);
         SetDecimalSeparator(separator);

@@ -87,10 +87,10 @@ TEST(RefinementTable, RowsAreTheSimpsonSumsTheCalculationComputed) {
         SCOPED_TRACE(c.name);
         Recorded run;
         run.Integrate(c.in, c.eps);
-        ASSERT_TRUE(run.record.problem());
-        EXPECT_TRUE(SameBits(c.eps, run.record.problem()->eps));
-        EXPECT_TRUE(SameBits(c.in.a, run.record.problem()->a));
-        EXPECT_TRUE(SameBits(c.in.r, run.record.problem()->r));
+        ASSERT_TRUE(run.record.inputs());
+        EXPECT_TRUE(SameBits(c.eps, run.record.inputs()->eps));
+        EXPECT_TRUE(SameBits(c.in.a, run.record.inputs()->a));
+        EXPECT_TRUE(SameBits(c.in.r, run.record.inputs()->r));
         EXPECT_EQ(run.record.LastCount(), c.last);
         ExpectRowsFromTheReference(c.in, run.record.rows(), c.last);
     }
@@ -144,7 +144,7 @@ TEST(RefinementTable, TabSeparatedText) {
     // Where the integral is known, a column of true errors: each row's value
     // goes to the function that writes them.
     std::vector<Extended> asked;
-    const plot::TrueError trueError = [&asked](Extended value) {
+    const plot::TrueErrorColumn trueError = [&asked](Extended value) {
         asked.push_back(value);
         return std::to_string(asked.size());
     };
@@ -160,7 +160,7 @@ TEST(RefinementTable, TabSeparatedText) {
 TEST(RefinementTable, AnErrorKeepsTheRowsBeforeIt) {
     Recorded run;
     test::ExpectError<EZeroDivide>([&] { run.Integrate(kPoleOnNode, test::EpsLowest()); }, "Floating point division by zero");
-    ASSERT_TRUE(run.record.problem());
+    ASSERT_TRUE(run.record.inputs());
     ExpectRowsFromTheReference(kPoleOnNode, run.record.rows(), 16);
 }
 
@@ -175,7 +175,7 @@ TEST(RefinementTable, ACancelKeepsTheRowsBeforeIt) {
     run.record.Clear();
     test::ExpectError<ECalculationCancelled>([&] { run.Integrate(kReciprocal, test::EpsLowest()); },
                                              "Calculation cancelled");
-    EXPECT_TRUE(run.record.problem());
+    EXPECT_TRUE(run.record.inputs());
     EXPECT_TRUE(run.record.rows().empty());
     EXPECT_EQ(run.record.LastCount(), 0);
 }

@@ -2,6 +2,60 @@
 // Runs a program as a child process with the given standard input; collects
 // its standard output, standard error and exit code.
 
+#include <string>
+#include <vector>
+
+namespace simps::test {
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when the child did not exit normally
+    std::string out, err;
+};
+
+}  // namespace simps::test
+
+#if defined(_WIN32)
+#include <thread>
+
+#include "support/WindowsProcess.h"
+
+namespace simps::test {
+
+// `env` entries ("NAME=value") are added to (and override) the test's environment.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
+                                const std::vector<std::string>& env = {}) {
+    ProcessResult result;
+    HANDLE in[2], out[2], err[2];  // read end, write end
+    HANDLE process;
+    {
+        std::lock_guard lock(windows::SpawnMutex());
+        if (!::CreatePipe(&in[0], &in[1], windows::Inheritable(), 0)) return result;
+        if (!::CreatePipe(&out[0], &out[1], windows::Inheritable(), 0)) return result;
+        if (!::CreatePipe(&err[0], &err[1], windows::Inheritable(), 0)) return result;
+        for (HANDLE mine : {in[1], out[0], err[0]}) ::SetHandleInformation(mine, HANDLE_FLAG_INHERIT, 0);
+        process = windows::Spawn(argv, env, in[0], out[1], err[1]);
+    }
+    if (process == nullptr) {
+        for (HANDLE h : {in[1], out[0], err[0]}) ::CloseHandle(h);
+        return result;
+    }
+    std::thread feeder([&] {
+        windows::WriteAll(in[1], input);
+        ::CloseHandle(in[1]);
+    });
+    std::thread errors([&] { windows::ReadRest(err[0], result.err); });
+    windows::ReadRest(out[0], result.out);
+    feeder.join();
+    errors.join();
+    ::CloseHandle(out[0]);
+    ::CloseHandle(err[0]);
+    result.exitCode = windows::ExitCode(process);
+    ::CloseHandle(process);
+    return result;
+}
+
+}  // namespace simps::test
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,17 +64,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
-#include <vector>
 
 extern char** environ;
 
 namespace simps::test {
-
-struct ProcessResult {
-    int exitCode = -1;  // -1 when the child did not exit normally
-    std::string out, err;
-};
 
 // `env` entries ("NAME=value") are added to (and override) the test's environment.
 inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
@@ -105,3 +152,4 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
 }
 
 }  // namespace simps::test
+#endif

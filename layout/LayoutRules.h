@@ -4,7 +4,7 @@
 // high as the design's, how high an edit field is, how much it holds. The
 // window and the web page both take them from here.
 
-#include "ui/MulDiv.h"
+#include "layout/MulDiv.h"
 
 namespace simps {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 
 namespace simps {
 

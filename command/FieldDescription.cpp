@@ -1,4 +1,4 @@
-#include "Simps/FieldDescription.h"
+#include "command/FieldDescription.h"
 
 namespace simps {
 

@@ -1,4 +1,4 @@
-#include "Simps/ExactReport.h"
+#include "command/ExactReport.h"
 
 #include <algorithm>
 #include <vector>
@@ -64,8 +64,7 @@ std::string ExactSummary(const exact::Integral& integral) {
     return "The integrand is undefined: G is identically 0.";
 }
 
-std::function<std::string(Extended)> SimpsonErrors(const CalculationInputs& inputs,
-                                                   const exact::Integral& integral) {
+plot::TrueErrorColumn TrueErrorColumnFor(const CalculationInputs& inputs, const exact::Integral& integral) {
     if (integral.verdict != exact::Verdict::Value) return {};
     return [problem = ExactProblem(inputs), integral, eps = Fields(inputs.eps)](Extended value) {
         exact::Calculation calculation;  // only S counts here
@@ -77,9 +76,9 @@ std::function<std::string(Extended)> SimpsonErrors(const CalculationInputs& inpu
     };
 }
 
-TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
-                                const CalculationOutcome& outcome) {
-    TrueErrorText out;
+ResultTrueError DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
+                                  const CalculationOutcome& outcome) {
+    ResultTrueError out;
     if (integral.verdict == exact::Verdict::Diverges) {
         out.exceedsEps = true;
         out.reasons.push_back("the integral diverges (G has a root in [a, b] at " + PolesText(integral) +
@@ -147,7 +146,7 @@ TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::In
     return out;
 }
 
-std::string TrueErrorText::Reason() const {
+std::string ResultTrueError::Reason() const {
     std::string text;
     for (const std::string& reason : reasons) {
         if (!text.empty()) text += "; ";
@@ -156,7 +155,7 @@ std::string TrueErrorText::Reason() const {
     return text;
 }
 
-std::vector<std::string> ResultNotes(const exact::Integral& integral, const TrueErrorText& error) {
+std::vector<std::string> ResultNotes(const exact::Integral& integral, const ResultTrueError& error) {
     std::vector<std::string> lines = {ExactSummary(integral)};
     if (!error.error.empty()) lines.push_back("True error: " + error.error + (error.exceedsEps ? " (more than eps)" : ""));
     if (error.exceedsEps) lines.push_back("Why: " + error.Reason() + ".");

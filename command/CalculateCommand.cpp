@@ -1,4 +1,4 @@
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 
 #include "numeric/FormatGeneral.h"
 #include "numeric/TextToNumber.h"

@@ -5,12 +5,12 @@
 // reason it exceeds eps. Numbers are laid out like the result (general
 // format, the decimal separator in force).
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "Simps/CalculateCommand.h"
+#include "command/CalculateCommand.h"
 #include "exact/Solve.h"
+#include "plot/Refinement.h"
 
 namespace simps {
 
@@ -36,7 +36,8 @@ std::string PolesText(const exact::Integral& integral);
 // undefined: G is identically 0."
 std::string ExactSummary(const exact::Integral& integral);
 
-struct TrueErrorText {
+// The true error of a result, in words.
+struct ResultTrueError {
     std::string error;      // shown value - exact value, general format ("0" when too small to tell)
     bool exceedsEps = false;
     // Plain words, when exceedsEps (or the integral diverges), one clause each.
@@ -48,19 +49,18 @@ struct TrueErrorText {
 
 // The true error of a successful calculation and, where it exceeds eps, why.
 // For a divergent integral `error` is empty and the reason says the result means nothing.
-TrueErrorText DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
-                                const CalculationOutcome& outcome);
+ResultTrueError DescribeTrueError(const CalculationInputs& inputs, const exact::Integral& integral,
+                                  const CalculationOutcome& outcome);
 
 // S - I for each Simpson value S of the inputs, in the general format with
 // the digits that the integral's own leave right ("0" when too small to
 // tell): the table of refinements' column of true errors. Empty (no column)
 // unless the integral has a value.
-std::function<std::string(Extended value)> SimpsonErrors(const CalculationInputs& inputs,
-                                                         const exact::Integral& integral);
+plot::TrueErrorColumn TrueErrorColumnFor(const CalculationInputs& inputs, const exact::Integral& integral);
 
 // The lines to show beside a result: the exact summary, "True error: ..."
 // (with "(more than eps)"), and "Why: " and the reason.
-std::vector<std::string> ResultNotes(const exact::Integral& integral, const TrueErrorText& error);
+std::vector<std::string> ResultNotes(const exact::Integral& integral, const ResultTrueError& error);
 
 // The result field's tooltip after a calculation, line by line: how the
 // result was obtained (DescribeOutcome), then `notes`.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/CalculationInputs.h"
 #include "engine/Simpson.h"
 #include "numeric/Extended.h"
 
@@ -58,11 +59,6 @@ struct CalculationOutcome {
     Extended lastDifference;       // |S - S_prev| of the last pass
     Extended lastValue;            // S of the last pass, before the rounding
     WorkCounts work;               // how the evaluations were done
-};
-
-// The eleven inputs as the command read them (eps raised to its bound).
-struct CalculationInputs {
-    Extended eps, a, b, c, d, e, f, p, q, r, t;
 };
 
 // Called once all eleven inputs are read, before the engine starts.
