@@ -249,6 +249,110 @@ TEST(ExactDifferential, InputsThatWentWrong) {
     CheckAgainstQuadrature(farPairs[2]);
 }
 
+// The class of the value once claimed wrong by 853 orders of magnitude: G
+// with one root a short way beyond a limit and two far away, +-R or +-iR,
+// where the depressed cubic's pair integral cancels at every precision. Each
+// row plants the roots (short binary fractions, so that G's coefficients
+// hold them exactly); the reference is the partial fractions over them in
+// MPFR, at enough bits that every difference of a root and a limit is exact.
+TEST(ExactDifferential, ARootBesideALimitAndTwoFarAway) {
+    struct Case {
+        // k 2^e each: the limits, the root beside one, R, and F = d x^2 + e x + f.
+        long a[2], b[2], near[2], nearOffset[2], far[2];
+        bool complexPair;
+        long d[2], e[2], f[2];
+    };
+    const Case cases[] = {
+        // As the report had it: b = 0, a root 2^-4236 beyond it, +-2^1630.
+        {{-3, -65}, {0, 0}, {0, 0}, {1, -4236}, {1, 1630}, false, {0, 0}, {0, 0}, {-1, 1140}},
+        {{-3, -65}, {0, 0}, {0, 0}, {1, -4236}, {1, 1630}, true, {0, 0}, {0, 0}, {-1, 1140}},
+        {{0, 0}, {1, 0}, {1, 0}, {1, -62}, {1, 300}, false, {1, 0}, {0, 0}, {1, 0}},
+        {{0, 0}, {1, 0}, {1, 0}, {1, -62}, {1, 300}, true, {1, 0}, {0, 0}, {1, 0}},
+        {{-3, 0}, {-1, 0}, {-3, 0}, {-1, -61}, {1, 900}, false, {0, 0}, {0, 0}, {5, 0}},
+        {{1, -600}, {3, -600}, {3, -600}, {1, -660}, {1, -200}, true, {0, 0}, {1, -100}, {7, 0}},
+        {{-1, 0}, {1, 40}, {1, 40}, {1, 0}, {1, 2000}, false, {0, 0}, {0, 0}, {1, 0}},
+        {{0, 0}, {1, -20}, {0, 0}, {-1, -3000}, {1, 5000}, false, {0, 0}, {3, 0}, {3, 0}},
+        {{0, 0}, {1, -20}, {0, 0}, {-1, -3000}, {1, 5000}, true, {0, 0}, {3, 0}, {3, 0}},
+    };
+    constexpr mpfr_prec_t kBits = 40000;
+    auto set = [](MpfrNumber& x, const long v[2]) { mpfr_set_si_2exp(x.x, v[0], v[1], MPFR_RNDN); };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const Case& k = cases[i];
+        MpfrNumber a(kBits), b(kBits), r0(kBits), R(kBits), d(kBits), e(kBits), f(kBits), t(kBits), u(kBits);
+        set(a, k.a), set(b, k.b), set(r0, k.near), set(t, k.nearOffset), set(R, k.far), set(d, k.d), set(e, k.e),
+            set(f, k.f);
+        mpfr_add(r0.x, r0.x, t.x, MPFR_RNDN);
+        // G = (x - r0)(x^2 -+ R^2) = x^3 - r0 x^2 -+ R^2 x +- r0 R^2.
+        MpfrNumber R2(kBits), g2(kBits), g1(kBits), g0(kBits), one(kBits);
+        mpfr_sqr(R2.x, R.x, MPFR_RNDN);
+        if (!k.complexPair) mpfr_neg(R2.x, R2.x, MPFR_RNDN);  // Q = x^2 + R2
+        mpfr_neg(g2.x, r0.x, MPFR_RNDN);
+        mpfr_set(g1.x, R2.x, MPFR_RNDN);
+        mpfr_mul(g0.x, g2.x, R2.x, MPFR_RNDN);
+        mpfr_set_ui(one.x, 1, MPFR_RNDN);
+        const exact::Problem problem{test::ToBinary(a.x),  test::ToBinary(b.x),  exact::Binary80{},
+                                     test::ToBinary(d.x),  test::ToBinary(e.x),  test::ToBinary(f.x),
+                                     test::ToBinary(one.x), test::ToBinary(g2.x), test::ToBinary(g1.x),
+                                     test::ToBinary(g0.x)};
+        for (const MpfrNumber* x : {&a, &b, &d, &e, &f, &g2, &g1, &g0}) {
+            MpfrNumber back(kBits);
+            test::SetBinary(back.x, test::ToBinary(x->x));
+            ASSERT_TRUE(mpfr_equal_p(back.x, x->x)) << "a field that the extended format does not hold";
+        }
+        // F = A Q + (x - r0)(B x + C): A = F(r0) / Q(r0), B = d - A, C = e + B r0.
+        MpfrNumber A(kBits), B(kBits), C(kBits), I(kBits), term(kBits), la(kBits), lb(kBits);
+        mpfr_fma(A.x, d.x, r0.x, e.x, MPFR_RNDN);
+        mpfr_fma(A.x, A.x, r0.x, f.x, MPFR_RNDN);
+        mpfr_fma(t.x, r0.x, r0.x, R2.x, MPFR_RNDN);
+        mpfr_div(A.x, A.x, t.x, MPFR_RNDN);
+        mpfr_sub(B.x, d.x, A.x, MPFR_RNDN);
+        mpfr_fma(C.x, B.x, r0.x, e.x, MPFR_RNDN);
+        // A ln|(b - r0) / (a - r0)| + (B / 2) ln|Q(b) / Q(a)| + C times the
+        // integral of 1 / Q.
+        mpfr_sub(lb.x, b.x, r0.x, MPFR_RNDN);
+        mpfr_sub(la.x, a.x, r0.x, MPFR_RNDN);
+        mpfr_div(term.x, lb.x, la.x, MPFR_RNDN);
+        mpfr_abs(term.x, term.x, MPFR_RNDN);
+        mpfr_log(term.x, term.x, MPFR_RNDN);
+        mpfr_mul(I.x, A.x, term.x, MPFR_RNDN);
+        mpfr_fma(lb.x, b.x, b.x, R2.x, MPFR_RNDN);
+        mpfr_fma(la.x, a.x, a.x, R2.x, MPFR_RNDN);
+        mpfr_div(term.x, lb.x, la.x, MPFR_RNDN);
+        mpfr_abs(term.x, term.x, MPFR_RNDN);
+        mpfr_log(term.x, term.x, MPFR_RNDN);
+        mpfr_mul(term.x, term.x, B.x, MPFR_RNDN);
+        mpfr_div_2ui(term.x, term.x, 1, MPFR_RNDN);
+        mpfr_add(I.x, I.x, term.x, MPFR_RNDN);
+        if (k.complexPair) {  // (1 / R) atan(R (b - a) / (R^2 + a b))
+            mpfr_sub(term.x, b.x, a.x, MPFR_RNDN);
+            mpfr_mul(term.x, term.x, R.x, MPFR_RNDN);
+            mpfr_fma(t.x, a.x, b.x, R2.x, MPFR_RNDN);
+            mpfr_atan2(term.x, term.x, t.x, MPFR_RNDN);
+            mpfr_div(term.x, term.x, R.x, MPFR_RNDN);
+        } else {  // (1 / 2R) ln|(b - R)(a + R) / ((b + R)(a - R))|
+            mpfr_sub(lb.x, b.x, R.x, MPFR_RNDN);
+            mpfr_add(t.x, a.x, R.x, MPFR_RNDN);
+            mpfr_mul(lb.x, lb.x, t.x, MPFR_RNDN);
+            mpfr_add(la.x, b.x, R.x, MPFR_RNDN);
+            mpfr_sub(t.x, a.x, R.x, MPFR_RNDN);
+            mpfr_mul(la.x, la.x, t.x, MPFR_RNDN);
+            mpfr_div(term.x, lb.x, la.x, MPFR_RNDN);
+            mpfr_abs(term.x, term.x, MPFR_RNDN);
+            mpfr_log(term.x, term.x, MPFR_RNDN);
+            mpfr_div(term.x, term.x, R.x, MPFR_RNDN);
+            mpfr_div_2ui(term.x, term.x, 1, MPFR_RNDN);
+        }
+        mpfr_mul(term.x, term.x, C.x, MPFR_RNDN);
+        mpfr_add(I.x, I.x, term.x, MPFR_RNDN);
+
+        const exact::Integral integral = exact::Solve(problem);
+        ASSERT_EQ(integral.verdict, Verdict::Value);
+        EXPECT_GE(integral.digits, 30);
+        EXPECT_GE(test::AgreedDigits(integral.value, I.x), integral.digits) << test::Show(integral.value);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRootStructure, ExactDifferential, ::testing::Range(0, test::kKinds));
 
 }  // namespace
