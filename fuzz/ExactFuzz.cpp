@@ -9,8 +9,6 @@
 // for (S defaults to the exact value rounded, n to 2). Missing fields are 0;
 // a field of neither form makes the input uninteresting.
 
-#include <time.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzBudget.h"
 #include "FuzzFields.h"
 #include "exact/ExactProperties.h"
 #include "exact/ErrorReport.h"
@@ -50,25 +49,13 @@ void Check(bool condition, const char* what, const std::string& detail = {}) {
     if (!condition) Fail(what, detail);
 }
 
-double ThreadMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 // The time the verdict, the value and the report may take: 2 s in this
 // build, where AddressSanitizer, UBSan and -O1 cost the multiprecision code
 // some 50 times the release build's time (an input that takes 14 ms there
 // takes 700 ms here), so that this catches a hang or a runaway precision,
 // not the release build's milliseconds (bench_Exact measures those);
 // SIMPS_FUZZ_BUDGET_MS overrides it.
-double Budget() {
-    static const double budget = [] {
-        const char* text = std::getenv("SIMPS_FUZZ_BUDGET_MS");
-        return text ? std::atof(text) : 2000.0;
-    }();
-    return budget;
-}
+double Budget() { return fuzz_budget::Budget(2000.0); }
 
 std::string Show(const Binary80& v) {
     char text[32];
@@ -135,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const simps::exact::Problem problem{fields[8], fields[9], fields[0], fields[1], fields[2],
                                         fields[3], fields[4], fields[5], fields[6], fields[7]};
 
-    const double start = ThreadMilliseconds();
+    const double start = fuzz_budget::ThreadMilliseconds();
     const Integral integral = simps::exact::Solve(problem);
     // The report's exact rationals for a value near the ends of the exponent
     // range take 50 to 120 ms in the release build (Boost's binary gcd on
@@ -143,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // rework, that would end every run here; such values are not reported.
     if (integral.verdict == Verdict::Value && std::abs(integral.value.exponent) < 4000)
         (void)simps::exact::ErrorOfResult(problem, integral, Report(fields, count, integral));
-    const double spent = ThreadMilliseconds() - start;
+    const double spent = fuzz_budget::ThreadMilliseconds() - start;
     Check(spent <= Budget(), "time", std::to_string(spent) + " ms: " + Describe(problem));
 
     const std::string verdict = simps::test::VerdictFault(problem, integral);

@@ -11,8 +11,6 @@
 // fields are 0. The poles come from the exact module, as every face gets
 // them. The table's rows are the Simpson values of the fields after eps.
 
-#include <time.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -23,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzBudget.h"
 #include "FuzzFields.h"
 #include "command/CalculateCommand.h"
 #include "command/ExactReport.h"
@@ -48,20 +47,8 @@ constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
     std::abort();
 }
 
-double ThreadMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 // 50 ms times what the sanitizers cost (about 10); SIMPS_FUZZ_BUDGET_MS overrides it.
-double Budget() {
-    static const double budget = [] {
-        const char* text = std::getenv("SIMPS_FUZZ_BUDGET_MS");
-        return text ? std::atof(text) : 500.0;
-    }();
-    return budget;
-}
+double Budget() { return fuzz_budget::Budget(500.0); }
 
 bool IsCoordinate(const std::string& name) {
     static const char* const kNames[] = {"x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "rx", "ry", "width",
@@ -136,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request.parabolas = static_cast<int>(parabolas);
     request.poles = simps::plot::PolesOf(simps::SolveExactly(request.problem));
 
-    const double start = ThreadMilliseconds();
+    const double start = fuzz_budget::ThreadMilliseconds();
     const std::string svg = simps::plot::PictureSvg(request);
-    const double spent = ThreadMilliseconds() - start;
+    const double spent = fuzz_budget::ThreadMilliseconds() - start;
     if (spent > Budget()) Fail("the picture took " + std::to_string(spent) + " ms");
     if (svg.size() > kMaxBytes) Fail("a picture of " + std::to_string(svg.size()) + " bytes");
     std::string error;

@@ -74,17 +74,6 @@ private:
         mpfr_set_si_2exp(x.x, k, e, MPFR_RNDN);
     }
 
-    // poly (highest power first) times (x - r).
-    static void TimesLinear(std::vector<MpfrNumber>& poly, const MpfrNumber& r) {
-        poly.emplace_back(600);
-        mpfr_set_zero(poly.back().x, 1);
-        MpfrNumber term(600);
-        for (std::size_t i = poly.size() - 1; i > 0; --i) {
-            mpfr_mul(term.x, poly[i - 1].x, r.x, MPFR_RNDN);
-            mpfr_sub(poly[i].x, poly[i].x, term.x, MPFR_RNDN);
-        }
-    }
-
     // The coefficients, from x^3 down, as extended values; false where one
     // falls outside the normal range.
     static bool ToFields(const std::vector<MpfrNumber>& poly, std::array<exact::Binary80, 4>& out) {
@@ -136,7 +125,7 @@ private:
                 mpfr_abs(term.x, term.x, MPFR_RNDN);
                 mpfr_add(C.x, C.x, term.x, MPFR_RNDN);
                 mpfr_mul_2si(B.x, B.x, 1, MPFR_RNDN);
-                AppendQuadratic(g, B, C);
+                TimesQuadratic(g, B, C);
                 shape = "a root and a pair";
                 break;
             case 2:  // a double root
@@ -157,7 +146,7 @@ private:
                 mpfr_sqr(term.x, term.x, MPFR_RNDN);
                 mpfr_sqr(C.x, root.x, MPFR_RNDN);
                 mpfr_add(C.x, C.x, term.x, MPFR_RNDN);
-                AppendQuadratic(g, B, C);
+                TimesQuadratic(g, B, C);
                 if (random_.Below(2) == 0) {
                     Short(other, base + spread(4000) + random_.Below(400) - 200);
                     TimesLinear(g, other);
@@ -211,21 +200,6 @@ private:
                                              "a short distance away", "around it"};
         made.description = shape + " about 2^" + std::to_string(e) + ", a limit " + kWhere[where];
         return true;
-    }
-
-    // poly times x^2 + B x + C.
-    static void AppendQuadratic(std::vector<MpfrNumber>& poly, const MpfrNumber& B, const MpfrNumber& C) {
-        std::vector<MpfrNumber> result(poly.size() + 2, MpfrNumber(600));
-        for (auto& x : result) mpfr_set_zero(x.x, 1);
-        MpfrNumber term(600);
-        for (std::size_t i = 0; i < poly.size(); ++i) {
-            mpfr_add(result[i].x, result[i].x, poly[i].x, MPFR_RNDN);
-            mpfr_mul(term.x, poly[i].x, B.x, MPFR_RNDN);
-            mpfr_add(result[i + 1].x, result[i + 1].x, term.x, MPFR_RNDN);
-            mpfr_mul(term.x, poly[i].x, C.x, MPFR_RNDN);
-            mpfr_add(result[i + 2].x, result[i + 2].x, term.x, MPFR_RNDN);
-        }
-        poly = result;
     }
 
     Random random_;
