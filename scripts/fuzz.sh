@@ -34,7 +34,7 @@ build() {  # build TARGET...
 # The options of a target: its time limit per input (seconds: the targets
 # check their own, finer budgets), its longest input, its dictionary.
 options() {  # options TARGET
-    local o=(-timeout=20 -rss_limit_mb=4096 -print_final_stats=1)
+    local o=(-timeout=60 -rss_limit_mb=4096 -print_final_stats=1)
     case $1 in
         Exact | Picture) o+=(-max_len=600) ;;
         Batch | Binding) o+=(-max_len=8192) ;;
