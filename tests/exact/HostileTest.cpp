@@ -16,10 +16,14 @@
 namespace simps {
 namespace {
 
+// 1,000 problems natively; under an emulator or a sanitizer, where the
+// differential test is cut to its first problems too, 300.
+constexpr int kProblems = SIMPS_EXACT_PROBLEMS_PER_KIND < 225 ? 300 : 1000;
+
 TEST(ExactHostile, VerdictsAndValuesKeepTheirPromises) {
     test::Hostile hostile(0x5EED31);
     int values = 0, divergent = 0;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < kProblems; ++i) {
         const test::Hostile::Made made = hostile.Make();
         SCOPED_TRACE("problem " + std::to_string(i) + ": " + made.description);
         const exact::Integral integral = exact::Solve(made.problem);
