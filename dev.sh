@@ -15,7 +15,9 @@
 #                   (builds 1, 2 and 4 test the others on the soft arithmetic's
 #                   own tests, build 5 the 128-bit multiply in the whole suite),
 #                   then a quick run of every benchmark script
-#                4. ThreadSanitizer with Clang, everything but the window program
+#                4. ThreadSanitizer with Clang, everything but the window program,
+#                   then the libFuzzer targets (scripts/fuzz.sh --check): each
+#                   over its corpus and SIMPS_FUZZ_SECONDS (20) of exploring
 #                5. the ARM64 cross build, everything but the window program, under qemu
 #                6. the Windows cross build (mingw-w64), everything but the window
 #                   program, under wine64, compared with build 1's simps-cli, and
@@ -136,6 +138,8 @@ case "${1:-}" in
         step "Clang with ThreadSanitizer, no window program"
         build build/tsan -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 check build/tsan
+        step "fuzzing targets: each over its corpus, then ${SIMPS_FUZZ_SECONDS:-20} s exploring"
+        scripts/fuzz.sh --check
         step "ARM64 cross build, no window program, tests under qemu-aarch64"
         build build/arm64 -DBUILD_TESTING=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         check build/arm64

@@ -11,14 +11,15 @@ namespace simps::cli {
 
 namespace {
 
-// Abandons the calculation once a stop is requested.
+// Abandons the calculation once a stop is requested or past `beyond` subintervals.
 class StopWhenAsked final : public CalculationView {
 public:
-    explicit StopWhenAsked(std::stop_token stop) : stop_(std::move(stop)) {}
-    bool Continue(std::int32_t) override { return !stop_.stop_requested(); }
+    StopWhenAsked(std::stop_token stop, std::int32_t beyond) : stop_(std::move(stop)), beyond_(beyond) {}
+    bool Continue(std::int32_t n) override { return !stop_.stop_requested() && n <= beyond_; }
 
 private:
     std::stop_token stop_;
+    std::int32_t beyond_;
 };
 
 }  // namespace
@@ -69,13 +70,14 @@ std::string TrueErrorWarning(const ResultTrueError& error) {
     return "warning: the result is off by " + error.error + ", more than eps: " + error.Reason() + ".";
 }
 
-Reply BatchAnswer(std::string_view line, bool verbose, bool withExact, std::stop_token stop) {
+Reply BatchAnswer(std::string_view line, bool verbose, bool withExact, std::stop_token stop,
+                  std::int32_t cancelBeyond) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') return {std::string(line).append("\n"), false};
     Failure failure;
     std::optional<std::string> result;
     CalculationSession session(withExact);
-    StopWhenAsked view(std::move(stop));
+    StopWhenAsked view(std::move(stop), cancelBeyond);
     if (auto fields = ParseBatchLine(line, failure.message)) result = Calculate(session, *fields, view, verbose, failure);
     Reply reply = result ? Reply{std::move(*result), false} : Reply{"error: " + Sentence(failure.message), true};
     if (withExact) {

@@ -1,6 +1,7 @@
 #pragma once
 // What simps-cli prints for one calculation or one batch line.
 
+#include <cstdint>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -54,8 +55,10 @@ struct Reply {
 // With `withExact`, three more columns after the result or the error: the
 // integral (ExactText's value, "diverges" or "undefined"; empty when the
 // inputs could not be read), the true error or the roots in [a, b], and the
-// warning. A stop requested through `stop` abandons the calculation.
-Reply BatchAnswer(std::string_view line, bool verbose, bool withExact = false, std::stop_token stop = {});
+// warning. A stop requested through `stop` abandons the calculation, and so
+// does reaching more than `cancelBeyond` subintervals.
+Reply BatchAnswer(std::string_view line, bool verbose, bool withExact = false, std::stop_token stop = {},
+                  std::int32_t cancelBeyond = kMaxSubintervals);
 
 // The answer to an input line longer than LineReader::kMaxLine bytes.
 Reply TooLongAnswer();

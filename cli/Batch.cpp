@@ -162,7 +162,7 @@ void Pipeline::Read() {
 Reply Pipeline::Answer(const Pending& item, const std::stop_token& stop) const {
     try {
         if (item.tooLong) return TooLongAnswer();
-        return BatchAnswer(item.line, options_.verbose, options_.exact, stop);
+        return BatchAnswer(item.line, options_.verbose, options_.exact, stop, options_.cancelBeyond);
     } catch (const std::bad_alloc&) {
         return {"error: " + Sentence(OutOfMemoryError().Message()) + "\n", true};
     }

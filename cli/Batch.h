@@ -2,6 +2,10 @@
 // simps-cli --batch: one answer line per input line, in input order, with
 // several calculations at once.
 
+#include <cstdint>
+
+#include "engine/Simpson.h"
+
 namespace simps::cli {
 
 constexpr int kMaxJobs = 256;
@@ -13,6 +17,10 @@ struct BatchOptions {
     bool verbose = false;
     bool exact = false;  // the three columns of what is known exactly
     int jobs = 1;        // calculations at once, 1 to kMaxJobs
+    // A line's calculation that reaches more subintervals is cancelled (its
+    // answer is the cancel error): for bounding the work where the input is
+    // any bytes. simps-cli never cancels.
+    std::int32_t cancelBeyond = kMaxSubintervals;
 };
 
 // Reads batch lines from standard input and writes their answers to standard

@@ -34,6 +34,7 @@
 #include "exact/Multiprecision.h"
 #include "exact/NearFarSplit.h"
 #include "exact/PrecisionClimb.h"
+#include "exact/ValueBounds.h"
 
 namespace simps::exact {
 
@@ -151,7 +152,7 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
 }
 
 void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<NearFarPart>& split,
-                  Decimal& value, int& digits) {
+                  const std::vector<Root>& roots, Decimal& value, int& digits) {
     std::vector<DepressedPartData> parts;
     for (const DepressedPart& part : plan.parts) parts.push_back(PrepareDepressedPart(part));
     const auto evaluate = [&]<class T>() { return PlanValue<T>(plan, parts); };
@@ -159,25 +160,29 @@ void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, con
     // digits is decided by digits that the precisions agree on.
     const double wanted = Integral::kValueDigits + 2;
     const int shown = Integral::kValueDigits + 5;
+    Answer answer;
+    // A form's answer replaces the one at hand where it has more digits that
+    // the bounds leave standing.
+    const auto consider = [&](Answer other) {
+        if (other.agreed > 0 && split && !WithinBounds(split->F, split->G, split->lo, split->hi, roots, other.value))
+            other.agreed = 0;
+        if (other.agreed > answer.agreed) answer = std::move(other);
+    };
     // Where another form is at hand, the plan's higher precisions are tried last.
     const bool others = taylor || split;
-    Answer answer = Climb(evaluate, wanted, shown, 0, others);
+    consider(Climb(evaluate, wanted, shown, 0, others));
     if (answer.agreed < wanted && taylor) {
         const auto series = [&]<class T>() { return TaylorIntegral<T>(*taylor); };
-        answer = FirstPair(series, shown, 0);
+        consider(FirstPair(series, shown, 0));
     }
     if (answer.agreed < wanted && split) {
         const NearFarData data = PrepareNearFar(*split);
-        const auto parts = [&]<class T>() { return NearFarIntegral<T>(data); };
+        const auto evaluateSplit = [&]<class T>() { return NearFarIntegral<T>(data); };
         // Its terms do not cancel: the first precisions suffice, and the
         // page's core stays small without the higher ones.
-        const Answer other = FirstPair(parts, shown, 0);
-        if (other.agreed > answer.agreed) answer = other;
+        consider(FirstPair(evaluateSplit, shown, 0));
     }
-    if (answer.agreed < wanted && others) {
-        const Answer higher = Climb(evaluate, wanted, shown, 0);
-        if (higher.agreed > answer.agreed) answer = higher;
-    }
+    if (answer.agreed < wanted && others) consider(Climb(evaluate, wanted, shown, 0));
     value = answer.value;
     digits = static_cast<int>(std::min<double>(Integral::kValueDigits, std::floor(answer.agreed) - 2));
     if (digits < 0) digits = 0;

@@ -87,8 +87,10 @@ void AddProperFraction(const DyadicPolynomial& G, const DyadicPolynomial& R, con
 // the two highest precisions tried agree that far; `digits` tells how far they
 // agree. When the plan's terms cancel too much at the first precisions, the
 // Taylor series and the split, where given, are tried before higher precisions.
+// A form's value that the bounds of exact/ValueBounds.h refute (for the
+// split's F, G and interval, and G's `roots`) counts as no digits.
 void EvaluatePlan(const Plan& plan, const std::optional<TaylorPart>& taylor, const std::optional<NearFarPart>& split,
-                  Decimal& value, int& digits);
+                  const std::vector<Root>& roots, Decimal& value, int& digits);
 
 // The roots of a square-free G of degree 2 or 3, each of multiplicity 1:
 // real ones in increasing order, then one of each complex pair, to

@@ -127,27 +127,37 @@ Evaluation<T> QuadraticIntegral(const DepressedPartData& d) {
 }
 
 // The integral of 1 / ((X - alpha)^2 + sigma) over [Xa, Xb], no root in it,
-// given D = sigma + (Xa - alpha)(Xb - alpha): as in QuadraticIntegral, an arc
-// tangent for a complex pair (sigma > 0), an artanh for a real pair
-// x-, x+ = alpha -+ sqrt(-sigma) seen from afar (|w| < 1/2). Where a limit
-// comes near one of the real pair, (1 / 2s) ln((Xb - x+)(Xa - x-) /
+// and the magnitude its rounding error scales with, given D = sigma +
+// (Xa - alpha)(Xb - alpha) and the magnitude of the terms D was computed
+// from: as in QuadraticIntegral, an arc tangent for a complex pair
+// (sigma > 0), an artanh for a real pair x-, x+ = alpha -+ sqrt(-sigma) seen
+// from afar (|w| < 1/2). Where a limit comes near one of the real pair, or
+// where D lost too many digits to tell, (1 / 2s) ln((Xb - x+)(Xa - x-) /
 // ((Xa - x+)(Xb - x-))) from the roots' offsets from the limits, which
 // `offsets` gives as {x- - Xa, x- - Xb, x+ - Xa, x+ - Xb}: asked for only
-// then, as they cost a Newton iteration each.
+// then, as they cost a Newton iteration each. A complex pair whose D is not
+// known well enough gives no number: its angle would be a guess, alike at
+// every precision.
 template <class T, class Offsets>
-T PairIntegral(const T& sigma, const T& D, const T& width, Offsets offsets) {
+std::array<T, 2> PairIntegral(const T& sigma, const T& D, const T& Dmagnitude, const T& width, Offsets offsets) {
+    const T doubt = Dmagnitude * Epsilon<T>() * 64;  // D may be off by this much
     if (sigma > 0) {
-        const T s = sqrt(sigma);
-        return atan2(s * width, D) / s;
+        const T s = sqrt(sigma), sw = s * width, norm = D * D + sw * sw;
+        if (doubt * doubt >= norm) return {std::numeric_limits<T>::quiet_NaN(), T(0)};
+        const T J = atan2(sw, D) / s;
+        return {J, abs(J) + width * Dmagnitude / norm};
     }
     const T s = sqrt(-sigma);
     const T z = width / D;
     const T w = s * z;
-    if (abs(w) < T(0.5)) return z * Artanh<T>(w) / w;
+    if (abs(w) < T(0.5) && doubt < abs(D)) {
+        const T J = z * Artanh<T>(w) / w;
+        return {J, abs(J) * (1 + Dmagnitude / abs(D))};
+    }
     const std::array<T, 4> o = offsets();
     const T plus = LogOf<T>(o[3] / o[2], -width / o[2]);
     const T minus = LogOf<T>(o[1] / o[0], -width / o[0]);
-    return (plus - minus) / (2 * s);
+    return {(plus - minus) / (2 * s), (abs(plus) + abs(minus)) / (2 * s)};
 }
 
 // The integral of (r2 X^2 + r1 X + r0) / (X^3 + P X + Q) over [Xa, Xb], no
@@ -170,26 +180,47 @@ Evaluation<T> CubicIntegral(const DepressedPartData& d) {
     const T za = RootOffset<T>(d.atA, s.x1, part.Xa), zb = RootOffset<T>(d.atB, s.x1, part.Xb);
     const T L1 = LogOf<T>(zb / za, -width / za);  // ln((Xb - x1) / (Xa - x1))
 
+    // The residues and the pair's numerator, with the magnitudes their
+    // rounding errors scale with: a root of N near x1 makes A small by
+    // cancellation, as u = r2 - A and v can be.
     const std::array<T, 4> r = Coefficients<T>(part.numerator);
+    const T ax1 = abs(s.x1);
     const T A = ((r[2] * s.x1 + r[1]) * s.x1 + r[0]) / s.slope;
-    const T u = r[2] - A;
+    const T Amagnitude = ((abs(r[2]) * ax1 + abs(r[1])) * ax1 + abs(r[0])) / abs(s.slope);
+    const T u = r[2] - A, umagnitude = abs(r[2]) + Amagnitude;
     const T v = r[1] - A * s.B + s.x1 * u;
+    const T vmagnitude = abs(r[1]) + Amagnitude * abs(s.B) + ax1 * umagnitude;
 
-    T Lq = LogOf<T>(d.ratioAtEnds) - L1;
+    const T Lratio = LogOf<T>(d.ratioAtEnds);
+    T Lq = Lratio - L1, Lqmagnitude = abs(Lratio) + abs(L1);
+    // q at the limits: G there, exact, over the offset of x1.
+    const T qa = ToFloat<T>(d.atA[0]) / -za, qb = ToFloat<T>(d.atB[0]) / -zb;
     if (abs(Lq) * 8 < abs(L1)) {
-        const T qa = ToFloat<T>(d.atA[0]) / -za;
-        Lq = Log1p<T>(width * (ToFloat<T>(part.Xa + part.Xb) - 2 * s.alpha) / qa);
+        const T sum = ToFloat<T>(part.Xa + part.Xb);
+        Lq = Log1p<T>(width * (sum - 2 * s.alpha) / qa);
+        Lqmagnitude = abs(Lq) + width * (abs(sum) + 2 * abs(s.alpha)) / abs(qa);
     }
-    const T ya = ToFloat<T>(part.Xa) - s.alpha, yb = ToFloat<T>(part.Xb) - s.alpha;
-    const T J = PairIntegral<T>(s.sigma, s.sigma + ya * yb, width, [&] {
+    // D = sigma + ya yb from the pair's centre, or (q(Xa) + q(Xb) - width^2) / 2
+    // from q's values, each right to a few units: the first cancels where the
+    // pair is wide against the interval and near it, the second where it is
+    // narrow; the one whose terms are smaller is taken. Both cancelling
+    // (a pair far from 0 in X, near a limit and narrow) sends PairIntegral
+    // to the roots' offsets, or for a complex pair to no number.
+    const T Xa = ToFloat<T>(part.Xa), Xb = ToFloat<T>(part.Xb);
+    const T ya = Xa - s.alpha, yb = Xb - s.alpha;
+    T D = s.sigma + ya * yb;
+    T Dmagnitude = abs(s.sigma) + abs(ya * yb) + (abs(Xa) + abs(s.alpha)) * abs(yb) + (abs(Xb) + abs(s.alpha)) * abs(ya);
+    const T fromValues = (qa + qb - width * width) / 2, fromValuesMagnitude = (abs(qa) + abs(qb) + width * width) / 2;
+    if (fromValuesMagnitude < Dmagnitude) D = fromValues, Dmagnitude = fromValuesMagnitude;
+    const std::array<T, 2> J = PairIntegral<T>(s.sigma, D, Dmagnitude, width, [&] {
         const std::array<T, 2> x = RealPair<T>(s.alpha, s.sigma, s.C);
         return std::array<T, 4>{RootOffset<T>(d.atA, x[0], part.Xa), RootOffset<T>(d.atB, x[0], part.Xb),
                                 RootOffset<T>(d.atA, x[1], part.Xa), RootOffset<T>(d.atB, x[1], part.Xb)};
     });
     Evaluation<T> sum;
-    sum.Add(A * L1);
-    sum.Add(u / 2 * Lq);
-    sum.Add((v - u * s.B / 2) * J);
+    sum.Add(A * L1, Amagnitude * abs(L1));
+    sum.Add(u / 2 * Lq, umagnitude / 2 * Lqmagnitude);
+    sum.Add((v - u * s.B / 2) * J[0], (vmagnitude + umagnitude * abs(s.B) / 2) * J[1]);
     return sum;
 }
 

@@ -16,15 +16,19 @@
 namespace simps::exact {
 
 // A value with the sum of the magnitudes of the terms that made it: the
-// cancellation between them bounds the digits a precision can give.
+// cancellation between them bounds the digits a precision can give. A term
+// whose own parts cancelled (a difference of two logarithms, a residue
+// near 0) is added with the magnitude of those parts, which its rounding
+// error scales with, so that the cancellation inside it is seen too.
 template <class T>
 struct Evaluation {
     T value = 0, magnitude = 0;
     std::vector<std::array<T, 2>> roots;  // real part, imaginary part
 
-    void Add(const T& term) {
+    void Add(const T& term) { Add(term, abs(term)); }
+    void Add(const T& term, const T& termMagnitude) {
         value += term;
-        magnitude += abs(term);
+        magnitude += termMagnitude;
     }
 };
 
@@ -44,7 +48,10 @@ Evaluation<T> NoNumber() {
 // width / ua so that a root far from [lo, hi] loses nothing to the rounding
 // of ub / ua. A complex pair v = Im(root) gives 2 Re(c) ln|hi - root| /
 // |lo - root| - 2 Im(c) (arg(hi - root) - arg(lo - root)): the ratio of the
-// squared moduli is 1 + width (ua + ub) / (ua^2 + v^2), a log1p, and the
+// squared moduli is 1 + width (ua + ub) / (ua^2 + v^2), a log1p for a root
+// far from [lo, hi] (where the ratio is near 1); near a limit, where the
+// ratio is near 0 or large, the ratio (ub^2 + v^2) / (ua^2 + v^2) itself,
+// which a log1p of an argument near -1 would lose. The
 // difference of the arguments, the angle [lo, hi] subtends at the root, is
 // one arc tangent, atan2(v width, ua ub + v^2): less than pi in magnitude
 // for a root off the real axis, it has no branch cut to cross.
@@ -55,8 +62,8 @@ void AddSimpleRoot(Evaluation<T>& sum, const Complex<T>& c, const T& imaginary, 
         sum.Add(c[0] * LogOf<T>(ub / ua, width / ua));
         return;
     }
-    const T v = imaginary;
-    const T logRatio = Log1p<T>(width * (ua + ub) / (ua * ua + v * v)) / 2;
+    const T v = imaginary, atA = ua * ua + v * v;
+    const T logRatio = LogOf<T>((ub * ub + v * v) / atA, width * (ua + ub) / atA) / 2;
     const T angle = atan2(v * width, ua * ub + v * v);
     sum.Add(2 * c[0] * logRatio);
     sum.Add(-2 * c[1] * angle);

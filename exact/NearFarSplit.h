@@ -115,12 +115,15 @@ struct NearAndFar {
 };
 
 // Step 2: a group is far when all of it lies eight half-widths (h) from the
-// middle or more.
+// middle or more: a complex pair centre +- i radius at its distance from the
+// middle, a group of real roots (or of two merged) as the disk about its
+// centre that holds them.
 template <class T>
 NearAndFar<T> SeparateNearFromFar(const std::vector<RootGroup<T>>& groups, const T& middle, const T& h) {
     NearAndFar<T> s;
     for (const RootGroup<T>& u : groups) {
-        const T distance = abs(u.centre - middle) - u.radius;
+        const T offset = abs(u.centre - middle);
+        const T distance = u.roots.front().im != 0 ? T(sqrt(offset * offset + u.radius * u.radius)) : offset - u.radius;
         if (distance >= 8 * h) {
             s.far = Times<T>(s.far, u.factor);
             if (s.nearestFar < 0 || distance < s.nearestFar) s.nearestFar = distance;

@@ -94,37 +94,27 @@ Answer FirstPair(const Evaluate& evaluate, int valueDigits, int rootDigits) {
     return ToAnswer(e384, Agreement(e256, e384), valueDigits, rootDigits);
 }
 
-// Runs `evaluate` at rising pairs of precisions, (256, 384), (384, 768),
-// (768, 1536), until a pair agrees to `wanted` digits in the value and the
-// roots; gives the finer one and the digits the last pair agrees to. With
+// Runs `evaluate` at the pair of precisions (256, 384), then, where they do
+// not agree to `wanted` digits in the value and the roots, at (384, 768);
+// gives the finer one and the digits the last pair agrees to. With
 // `firstOnly`, only the first pair.
 template <class Evaluate>
 Answer Climb(const Evaluate& evaluate, double wanted, int valueDigits, int rootDigits, bool firstOnly = false) {
     const auto e256 = evaluate.template operator()<Float<256>>();
     const auto e384 = evaluate.template operator()<Float<384>>();
-    double agreed = Agreement(e256, e384);
+    const double agreed = Agreement(e256, e384);
     if (agreed >= wanted || firstOnly) return ToAnswer(e384, agreed, valueDigits, rootDigits);
-    // The digits the terms' cancellation costs, as far as 384 bits show it: a
-    // precision that cannot make up for them is not tried. (Where 384 bits
-    // gave no number, higher precisions are tried as they come.)
-    double lost = 0;
+    // The digits the terms' cancellation costs, as far as 384 bits show it:
+    // where 768 bits cannot make up for them, they are not tried. (Where 384
+    // bits gave no number, they are.)
     if (Finite(e384) && e384.magnitude != 0) {
         if (e384.value == 0) return ToAnswer(e384, agreed, valueDigits, rootDigits);
-        lost = static_cast<double>(log10(e384.magnitude / abs(e384.value)));
+        const double lost = static_cast<double>(log10(e384.magnitude / abs(e384.value)));
+        if (lost + wanted + 3 > std::numeric_limits<Float<768>>::digits10)
+            return ToAnswer(e384, agreed, valueDigits, rootDigits);
     }
-    auto enough = [&](int digits10) { return lost + wanted + 3 <= digits10; };
-    if (!enough(std::numeric_limits<Float<1536>>::digits10)) return ToAnswer(e384, agreed, valueDigits, rootDigits);
-    if (enough(std::numeric_limits<Float<768>>::digits10)) {
-        const auto e768 = evaluate.template operator()<Float<768>>();
-        agreed = Agreement(e384, e768);
-        if (agreed >= wanted) return ToAnswer(e768, agreed, valueDigits, rootDigits);
-        const auto e1536 = evaluate.template operator()<Float<1536>>();
-        agreed = Agreement(e768, e1536);
-        return ToAnswer(e1536, agreed, valueDigits, rootDigits);
-    }
-    const auto e1536 = evaluate.template operator()<Float<1536>>();
-    agreed = Agreement(e384, e1536);
-    return ToAnswer(e1536, agreed, valueDigits, rootDigits);
+    const auto e768 = evaluate.template operator()<Float<768>>();
+    return ToAnswer(e768, Agreement(e384, e768), valueDigits, rootDigits);
 }
 
 }  // namespace simps::exact

@@ -212,7 +212,7 @@ void SetValue(const Plan& plan, const std::optional<TaylorPart>& taylor, const s
         out.exact = exact;
         out.digits = Integral::kValueDigits;
     } else {
-        EvaluatePlan(plan, taylor, split, out.value, out.digits);
+        EvaluatePlan(plan, taylor, split, out.roots, out.value, out.digits);
     }
     if (negate && !out.value.IsZero()) out.value.negative = !out.value.negative;
 }
@@ -312,7 +312,10 @@ void SolveRepeatedZero(const DyadicPolynomial& F, const DyadicPolynomial& G, con
     const bool zeroInside = !point && lo.Sign() <= 0 && hi.Sign() >= 0;
     std::vector<std::pair<Root, bool>> roots{{ExactRoot(Decimal{}, k), zeroInside}};
     const Dyadic &h0 = G[k], &h1 = G[3];
-    if (n > k) {
+    // h1^3 F(-h0 / h1): zero where F shares the factor h1 x + h0, which
+    // then cancels and is neither a root nor a pole.
+    const Dyadic sharedAt = F[0] * Power(h1, 3) - F[1] * h0 * h1 * h1 + F[2] * h0 * h0 * h1 - F[3] * Power(h0, 3);
+    if (n > k && !sharedAt.IsZero()) {
         const bool inside = !point && (h1 * lo + h0).Sign() * (h1 * hi + h0).Sign() <= 0;
         roots.push_back({ExactRoot(ToDecimal(Ratio{-h0, h1}, Integral::kRootDigits), 1), inside});
     }
@@ -335,8 +338,7 @@ void SolveRepeatedZero(const DyadicPolynomial& F, const DyadicPolynomial& G, con
     } else {
         const Ratio P{F[3], h1}, B{F[0], h0};
         const Ratio A{F[1] * h0 - F[0] * h1, h0 * h0};
-        const Ratio C{F[0] * Power(h1, 3) - F[1] * h0 * h1 * h1 + F[2] * h0 * h0 * h1 - F[3] * Power(h0, 3),
-                      h0 * h0 * h1};
+        const Ratio C{sharedAt, h0 * h0 * h1};
         plan.rational = Ratio{P.numerator * (hi - lo), P.denominator};
         const Ratio r = MonomialIntegral(-2, lo, hi);
         plan.rational = plan.rational + Ratio{B.numerator * r.numerator, B.denominator * r.denominator};

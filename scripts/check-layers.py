@@ -21,8 +21,8 @@ folder of its own layer (the faces do not include each other):
 
 The programs that test and measure stand on top: tests/, bench/ and fuzz/ on
 the core (every layer up to command/ and layout/), the tests of a face on that
-face (tests/cli/ on cli/; tests/gui/, bench/window/ and bench/startup/ on app/,
-the whole window program). A program may include what it stands on, what lies
+face (tests/cli/ and fuzz/cli/ on cli/, fuzz/web/ on web/; tests/gui/,
+bench/window/ and bench/startup/ on app/, the whole window program). A program may include what it stands on, what lies
 below, and the helpers of programs that stand no higher.
 
 Besides, nothing below ui/ includes Qt, and neither does web/.
@@ -59,6 +59,8 @@ PROGRAMS = {
     "bench/window": "app",
     "bench/startup": "app",
     "tests/cli": "cli",
+    "fuzz/cli": "cli",
+    "fuzz/web": "web",
     "tests": "command",
     "bench": "command",
     "fuzz": "command",

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "cli/Answer.h"
 #include "cli/BatchLine.h"
+#include "numeric/Errors.h"
 
 namespace simps::cli {
 namespace {
@@ -33,6 +35,17 @@ TEST(Utf8, AcceptsWellFormedAndRejectsTheRest) {
     EXPECT_TRUE(IsValidUtf8("\xc3\xa9\xe2\x88\x92\xf0\x9f\x98\x80"));
     for (const char* bad : {"\xff", "\xc3", "\xc3\x28", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
         EXPECT_FALSE(IsValidUtf8(bad)) << static_cast<int>(static_cast<unsigned char>(bad[0]));
+}
+
+// A bound on the work cancels a line's calculation past it, as a stop
+// does; below it, or without one, the line is calculated as always.
+TEST(BatchLine, ABoundOnTheWorkCancelsBeyondIt) {
+    const std::string line = "\t\t\t1\t\t\t1\t\t1\t2\t1e-14";  // 1/x over [1, 2]
+    const std::string cancelled = "error: " + Sentence(LoadMessage(msg::kCancelled)) + "\n";
+    EXPECT_EQ(BatchAnswer(line, false, false, {}, 16).text, cancelled);
+    const Reply whole = BatchAnswer(line, false);
+    EXPECT_FALSE(whole.failed);
+    EXPECT_EQ(BatchAnswer(line, false, false, {}, std::int32_t{1} << 20).text, whole.text);
 }
 
 }  // namespace

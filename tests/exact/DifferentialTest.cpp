@@ -69,6 +69,17 @@ void ConfirmPole(const test::Planted& planted, const exact::Root& pole) {
     }
 }
 
+// A value of at least 30 digits, right to 25 by quadrature.
+void CheckAgainstQuadrature(const exact::Problem& problem) {
+    const exact::Integral integral = exact::Solve(problem);
+    ASSERT_EQ(integral.verdict, Verdict::Value);
+    EXPECT_GE(integral.digits, 30);
+    test::GaussLegendre rule(problem);
+    MpfrNumber reference(300);
+    ASSERT_TRUE(rule.Integrate(problem.a, problem.b, reference.x));
+    EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 25) << test::Show(integral.value);
+}
+
 class ExactDifferential : public ::testing::TestWithParam<int> {};
 
 TEST_P(ExactDifferential, AgreesWithQuadrature) {
@@ -148,18 +159,9 @@ TEST(ExactDifferential, InputsOfEverySize) {
          "-1.5816378279300651322", "-1.6982577708022618357e+740", "-3.3963020965667264095e+1637",
          "-8.7078548385343880849e+935", "0", "3.4176983357635646321", "0.68776335269543631412"},
     };
-    auto check = [](const exact::Problem& problem) {
-        const exact::Integral integral = exact::Solve(problem);
-        ASSERT_EQ(integral.verdict, Verdict::Value);
-        EXPECT_GE(integral.digits, 30);
-        test::GaussLegendre rule(problem);
-        MpfrNumber reference(300);
-        ASSERT_TRUE(rule.Integrate(problem.a, problem.b, reference.x));
-        EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 25) << test::Show(integral.value);
-    };
     for (const test::Texts& texts : values) {
         SCOPED_TRACE(std::string("a ") + texts.a + ", b " + texts.b);
-        check(test::Make(texts));
+        CheckAgainstQuadrature(test::Make(texts));
     }
     // As read from long decimal texts (a, b, c, d, e, f, p, q, r, t), the
     // double roots planted near 5.6e14, 3.6e-217 and 3.7e-447 split apart by
@@ -180,7 +182,174 @@ TEST(ExactDifferential, InputsOfEverySize) {
     };
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         SCOPED_TRACE("close pair " + std::to_string(i));
-        check(fields[i]);
+        CheckAgainstQuadrature(fields[i]);
+    }
+}
+
+// Values once claimed wrong or not at all, each of a class of inputs:
+//  - a cubic whose depressed form pairs a root near a limit with one far
+//    away (here roots 1.7e-1275 beside b = 0 and +-7.2e490): the pair's
+//    integral came from sigma + (Xa - alpha)(Xb - alpha), which cancelled
+//    beyond every precision, so that the pair's logarithm vanished alike at
+//    both and -4.57e210 was claimed to 30 digits for -5.68e-643;
+//  - a complex pair 6e-33 from the axis at a limit: ln|hi - root|^2 /
+//    |lo - root|^2 as a log1p of an argument near -1 kept 11 digits;
+//  - a tiny root beside a complex pair far off the axis whose real part lies
+//    near the interval (three inputs): the split took the pair for near, so
+//    that the polynomial part cancelled against its partial fractions, and
+//    no digit was verified.
+// The first two pole-near values are known from partial fractions at 6000
+// digits over G's roots (mpmath), as quadrature does not reach them.
+TEST(ExactDifferential, InputsThatWentWrong) {
+    struct Known {
+        test::Texts texts;
+        const char* value;
+    };
+    const Known known[] = {
+        {{"0", "7.229293728685312594828e+215", "2.087187715227699779888e-2102", "-1.165770303154680895377e+344",
+          "1.143039897531017628571e+8", "-5.924881391851256566756e-7", "-5.936437291306226985019e+989",
+          "1.015592289449661562149e-285", "-1.863395960943876667016e-19", "0"},
+         "-5.679436700985100183876182335980579249063e-643"},
+    };
+    for (const Known& k : known) {
+        const exact::Integral integral = exact::Solve(test::Make(k.texts));
+        ASSERT_EQ(integral.verdict, Verdict::Value);
+        EXPECT_GE(integral.digits, 30);
+        MpfrNumber reference(300);
+        mpfr_set_str(reference.x, k.value, 10, MPFR_RNDN);
+        EXPECT_GE(test::AgreedDigits(integral.value, reference.x), 38) << test::Show(integral.value);
+    }
+    // As fields (a, b, c, d, e, f, p, q, r, t): the second also with its
+    // partial-fraction value, for its root 2.8e-1295 beside b = 0.
+    const exact::Problem farPairs[] = {
+        {{0, 0x0000, 0x0000000000000000}, {0, 0x4000, 0xC000000000000000}, {1, 0x3FF7, 0xF33E56EE2F271237},
+         {0, 0x4004, 0xC052E7A0437E2267}, {1, 0x4001, 0x8000000000000000}, {0, 0x0777, 0xBCDC5D5471A1950F},
+         {0, 0x3FFD, 0xA7E4F9FC9ED8DAAB}, {0, 0x4004, 0xBEC68E2B7735D05A}, {0, 0x571A, 0xEA0E95B28083CFC8},
+         {0, 0x3FFD, 0xC621B5B02541D9CA}},
+        {{0, 0x0000, 0x0000000000000000}, {1, 0x4002, 0x8000000000000000}, {0, 0x4002, 0x8000000000000000},
+         {0, 0x0000, 0x0000000000000000}, {1, 0x4002, 0xDF04EB1310CCC3E4}, {0, 0x3FFA, 0xD1521409DED8C8C7},
+         {0, 0x4000, 0x8000000000000000}, {1, 0x06AA, 0xFBD6BCDC2DA43C21}, {0, 0x50CC, 0xAD0C5DF31BD94F81},
+         {1, 0x4000, 0x8000000000000000}},
+        {{1, 0x4003, 0xFA1017AC34B9E45E}, {1, 0x4005, 0xF802A6AE51FC2538}, {1, 0x3FFC, 0x89A1FA2FDB3503C7},
+         {0, 0x4005, 0x9ABA5A4C62F83BC5}, {1, 0x4006, 0x95461BAE1E81D61F}, {1, 0x4004, 0x891F8E5233B54A22},
+         {0, 0x4001, 0x9E200BB08B9F23AC}, {0, 0x3FFE, 0xC6F09661C784893F}, {0, 0x4E35, 0xD13D501C426EA900},
+         {0, 0x0000, 0x0000000000000000}},
+    };
+    const exact::Integral nearLimit = exact::Solve(farPairs[1]);
+    ASSERT_EQ(nearLimit.verdict, Verdict::Value);
+    EXPECT_GE(nearLimit.digits, 30);
+    MpfrNumber reference(300);
+    mpfr_set_str(reference.x, "-1.516948264375660695327619930181621493974e-1292", 10, MPFR_RNDN);
+    EXPECT_GE(test::AgreedDigits(nearLimit.value, reference.x), 38) << test::Show(nearLimit.value);
+    CheckAgainstQuadrature(test::Make({"0", "2.543840339991564210281e-2017", "1.837720642140380815022e+4", "0",
+                                       "-9.598987634330594797549e+2", "3.628886475780629395348e+54",
+                                       "-1.573685047383674149554e-5", "1.408713770896613897101e-10", "0",
+                                       "-7.121339239089889109387"}));
+    CheckAgainstQuadrature(farPairs[0]);
+    CheckAgainstQuadrature(farPairs[2]);
+}
+
+// The class of the value once claimed wrong by 853 orders of magnitude: G
+// with one root a short way beyond a limit and two far away, +-R or +-iR,
+// where the depressed cubic's pair integral cancels at every precision. Each
+// row plants the roots (short binary fractions, so that G's coefficients
+// hold them exactly); the reference is the partial fractions over them in
+// MPFR, at enough bits that every difference of a root and a limit is exact.
+TEST(ExactDifferential, ARootBesideALimitAndTwoFarAway) {
+    struct Case {
+        // k 2^e each: the limits, the root beside one, R, and F = d x^2 + e x + f.
+        long a[2], b[2], near[2], nearOffset[2], far[2];
+        bool complexPair;
+        long d[2], e[2], f[2];
+    };
+    const Case cases[] = {
+        // As the report had it: b = 0, a root 2^-4236 beyond it, +-2^1630.
+        {{-3, -65}, {0, 0}, {0, 0}, {1, -4236}, {1, 1630}, false, {0, 0}, {0, 0}, {-1, 1140}},
+        {{-3, -65}, {0, 0}, {0, 0}, {1, -4236}, {1, 1630}, true, {0, 0}, {0, 0}, {-1, 1140}},
+        {{0, 0}, {1, 0}, {1, 0}, {1, -62}, {1, 300}, false, {1, 0}, {0, 0}, {1, 0}},
+        {{0, 0}, {1, 0}, {1, 0}, {1, -62}, {1, 300}, true, {1, 0}, {0, 0}, {1, 0}},
+        {{-3, 0}, {-1, 0}, {-3, 0}, {-1, -61}, {1, 900}, false, {0, 0}, {0, 0}, {5, 0}},
+        {{1, -600}, {3, -600}, {3, -600}, {1, -660}, {1, -200}, true, {0, 0}, {1, -100}, {7, 0}},
+        {{-1, 0}, {1, 40}, {1, 40}, {1, 0}, {1, 2000}, false, {0, 0}, {0, 0}, {1, 0}},
+        {{0, 0}, {1, -20}, {0, 0}, {-1, -3000}, {1, 5000}, false, {0, 0}, {3, 0}, {3, 0}},
+        {{0, 0}, {1, -20}, {0, 0}, {-1, -3000}, {1, 5000}, true, {0, 0}, {3, 0}, {3, 0}},
+    };
+    constexpr mpfr_prec_t kBits = 40000;
+    auto set = [](MpfrNumber& x, const long v[2]) { mpfr_set_si_2exp(x.x, v[0], v[1], MPFR_RNDN); };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const Case& k = cases[i];
+        MpfrNumber a(kBits), b(kBits), r0(kBits), R(kBits), d(kBits), e(kBits), f(kBits), t(kBits), u(kBits);
+        set(a, k.a), set(b, k.b), set(r0, k.near), set(t, k.nearOffset), set(R, k.far), set(d, k.d), set(e, k.e),
+            set(f, k.f);
+        mpfr_add(r0.x, r0.x, t.x, MPFR_RNDN);
+        // G = (x - r0)(x^2 -+ R^2) = x^3 - r0 x^2 -+ R^2 x +- r0 R^2.
+        MpfrNumber R2(kBits), g2(kBits), g1(kBits), g0(kBits), one(kBits);
+        mpfr_sqr(R2.x, R.x, MPFR_RNDN);
+        if (!k.complexPair) mpfr_neg(R2.x, R2.x, MPFR_RNDN);  // Q = x^2 + R2
+        mpfr_neg(g2.x, r0.x, MPFR_RNDN);
+        mpfr_set(g1.x, R2.x, MPFR_RNDN);
+        mpfr_mul(g0.x, g2.x, R2.x, MPFR_RNDN);
+        mpfr_set_ui(one.x, 1, MPFR_RNDN);
+        const exact::Problem problem{test::ToBinary(a.x),  test::ToBinary(b.x),  exact::Binary80{},
+                                     test::ToBinary(d.x),  test::ToBinary(e.x),  test::ToBinary(f.x),
+                                     test::ToBinary(one.x), test::ToBinary(g2.x), test::ToBinary(g1.x),
+                                     test::ToBinary(g0.x)};
+        for (const MpfrNumber* x : {&a, &b, &d, &e, &f, &g2, &g1, &g0}) {
+            MpfrNumber back(kBits);
+            test::SetBinary(back.x, test::ToBinary(x->x));
+            ASSERT_TRUE(mpfr_equal_p(back.x, x->x)) << "a field that the extended format does not hold";
+        }
+        // F = A Q + (x - r0)(B x + C): A = F(r0) / Q(r0), B = d - A, C = e + B r0.
+        MpfrNumber A(kBits), B(kBits), C(kBits), I(kBits), term(kBits), la(kBits), lb(kBits);
+        mpfr_fma(A.x, d.x, r0.x, e.x, MPFR_RNDN);
+        mpfr_fma(A.x, A.x, r0.x, f.x, MPFR_RNDN);
+        mpfr_fma(t.x, r0.x, r0.x, R2.x, MPFR_RNDN);
+        mpfr_div(A.x, A.x, t.x, MPFR_RNDN);
+        mpfr_sub(B.x, d.x, A.x, MPFR_RNDN);
+        mpfr_fma(C.x, B.x, r0.x, e.x, MPFR_RNDN);
+        // A ln|(b - r0) / (a - r0)| + (B / 2) ln|Q(b) / Q(a)| + C times the
+        // integral of 1 / Q.
+        mpfr_sub(lb.x, b.x, r0.x, MPFR_RNDN);
+        mpfr_sub(la.x, a.x, r0.x, MPFR_RNDN);
+        mpfr_div(term.x, lb.x, la.x, MPFR_RNDN);
+        mpfr_abs(term.x, term.x, MPFR_RNDN);
+        mpfr_log(term.x, term.x, MPFR_RNDN);
+        mpfr_mul(I.x, A.x, term.x, MPFR_RNDN);
+        mpfr_fma(lb.x, b.x, b.x, R2.x, MPFR_RNDN);
+        mpfr_fma(la.x, a.x, a.x, R2.x, MPFR_RNDN);
+        mpfr_div(term.x, lb.x, la.x, MPFR_RNDN);
+        mpfr_abs(term.x, term.x, MPFR_RNDN);
+        mpfr_log(term.x, term.x, MPFR_RNDN);
+        mpfr_mul(term.x, term.x, B.x, MPFR_RNDN);
+        mpfr_div_2ui(term.x, term.x, 1, MPFR_RNDN);
+        mpfr_add(I.x, I.x, term.x, MPFR_RNDN);
+        if (k.complexPair) {  // (1 / R) atan(R (b - a) / (R^2 + a b))
+            mpfr_sub(term.x, b.x, a.x, MPFR_RNDN);
+            mpfr_mul(term.x, term.x, R.x, MPFR_RNDN);
+            mpfr_fma(t.x, a.x, b.x, R2.x, MPFR_RNDN);
+            mpfr_atan2(term.x, term.x, t.x, MPFR_RNDN);
+            mpfr_div(term.x, term.x, R.x, MPFR_RNDN);
+        } else {  // (1 / 2R) ln|(b - R)(a + R) / ((b + R)(a - R))|
+            mpfr_sub(lb.x, b.x, R.x, MPFR_RNDN);
+            mpfr_add(t.x, a.x, R.x, MPFR_RNDN);
+            mpfr_mul(lb.x, lb.x, t.x, MPFR_RNDN);
+            mpfr_add(la.x, b.x, R.x, MPFR_RNDN);
+            mpfr_sub(t.x, a.x, R.x, MPFR_RNDN);
+            mpfr_mul(la.x, la.x, t.x, MPFR_RNDN);
+            mpfr_div(term.x, lb.x, la.x, MPFR_RNDN);
+            mpfr_abs(term.x, term.x, MPFR_RNDN);
+            mpfr_log(term.x, term.x, MPFR_RNDN);
+            mpfr_div(term.x, term.x, R.x, MPFR_RNDN);
+            mpfr_div_2ui(term.x, term.x, 1, MPFR_RNDN);
+        }
+        mpfr_mul(term.x, term.x, C.x, MPFR_RNDN);
+        mpfr_add(I.x, I.x, term.x, MPFR_RNDN);
+
+        const exact::Integral integral = exact::Solve(problem);
+        ASSERT_EQ(integral.verdict, Verdict::Value);
+        EXPECT_GE(integral.digits, 30);
+        EXPECT_GE(test::AgreedDigits(integral.value, I.x), integral.digits) << test::Show(integral.value);
     }
 }
 

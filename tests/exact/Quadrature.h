@@ -43,22 +43,26 @@ public:
     static constexpr int kNodes = 20;
     static constexpr mpfr_prec_t kBits = 300;
 
-    explicit GaussLegendre(const exact::Problem& problem) {
+    // `maxSegments` bounds the work: beyond it Integrate gives up.
+    explicit GaussLegendre(const exact::Problem& problem, long maxSegments = 200000) : maxSegments_(maxSegments) {
         const exact::Binary80* fields[8] = {&problem.c, &problem.d, &problem.e, &problem.f,
                                             &problem.p, &problem.q, &problem.r, &problem.t};
         for (int i = 0; i < 8; ++i) SetBinary(coefficients_[static_cast<std::size_t>(i)].x, *fields[i]);
-        MakeRule();
     }
 
-    // The integral over [a, b] into `out`; false when a segment became
-    // vanishingly short without converging (a pole in [a, b]).
-    bool Integrate(const exact::Binary80& aBits, const exact::Binary80& bBits, mpfr_t out, double tolerance = 1e-50) {
+    // The integral over [a, b] into `out`, and where asked the integral of
+    // |F/G| into `magnitude` (the error is within about `tolerance` times
+    // it); false when a segment became vanishingly short without converging
+    // (a pole in [a, b]) or the segments ran out.
+    bool Integrate(const exact::Binary80& aBits, const exact::Binary80& bBits, mpfr_t out, double tolerance = 1e-50,
+                   mpfr_ptr magnitude = nullptr) {
         MpfrNumber a, b;
         SetBinary(a.x, aBits);
         SetBinary(b.x, bBits);
         mpfr_set_d(tolerance_.x, tolerance, MPFR_RNDN);
-        MpfrNumber total, length;
+        MpfrNumber total, totalMagnitude, length;
         mpfr_set_zero(total.x, 1);
+        mpfr_set_zero(totalMagnitude.x, 1);
         mpfr_sub(length.x, b.x, a.x, MPFR_RNDN);
         mpfr_abs(length.x, length.x, MPFR_RNDN);
         mpfr_mul_2si(shortest_.x, length.x, -200, MPFR_RNDN);
@@ -92,15 +96,18 @@ public:
             if (mpfr_lessequal_p(difference.x, bound.x)) {
                 mpfr_add(total.x, total.x, left.value.x, MPFR_RNDN);
                 mpfr_add(total.x, total.x, right.value.x, MPFR_RNDN);
+                mpfr_add(totalMagnitude.x, totalMagnitude.x, left.magnitude.x, MPFR_RNDN);
+                mpfr_add(totalMagnitude.x, totalMagnitude.x, right.magnitude.x, MPFR_RNDN);
                 continue;
             }
             mpfr_sub(difference.x, s.hi.x, s.lo.x, MPFR_RNDN);
             mpfr_abs(difference.x, difference.x, MPFR_RNDN);
-            if (mpfr_less_p(difference.x, shortest_.x) || ++segments_ > 200000) return false;
+            if (mpfr_less_p(difference.x, shortest_.x) || ++segments_ > maxSegments_) return false;
             stack.push_back(left);
             stack.push_back(right);
         }
         mpfr_set(out, total.x, MPFR_RNDN);
+        if (magnitude) mpfr_set(magnitude, totalMagnitude.x, MPFR_RNDN);
         return true;
     }
 
@@ -120,8 +127,19 @@ private:
         }
     }
 
-    // The nodes and weights on [-1, 1], by Newton's method on the Legendre polynomial.
-    void MakeRule() {
+    struct Nodes {
+        std::array<MpfrNumber, kNodes> nodes, weights;
+    };
+
+    // The nodes and weights on [-1, 1], by Newton's method on the Legendre
+    // polynomial; made once.
+    static const Nodes& TheRule() {
+        static const Nodes rule = MakeRule();
+        return rule;
+    }
+
+    static Nodes MakeRule() {
+        Nodes rule;
         MpfrNumber x, p0, p1, p2, dp, step, pi;
         mpfr_const_pi(pi.x, MPFR_RNDN);
         for (int i = 0; i < kNodes; ++i) {
@@ -143,9 +161,10 @@ private:
             mpfr_sqr(step.x, dp.x, MPFR_RNDN);
             mpfr_mul(w.x, w.x, step.x, MPFR_RNDN);
             mpfr_ui_div(w.x, 2, w.x, MPFR_RNDN);
-            mpfr_set(nodes_[static_cast<std::size_t>(i)].x, x.x, MPFR_RNDN);
-            mpfr_set(weights_[static_cast<std::size_t>(i)].x, w.x, MPFR_RNDN);
+            mpfr_set(rule.nodes[static_cast<std::size_t>(i)].x, x.x, MPFR_RNDN);
+            mpfr_set(rule.weights[static_cast<std::size_t>(i)].x, w.x, MPFR_RNDN);
         }
+        return rule;
     }
 
     // P_n(x) into p and P_n'(x) into dp (p0, p2 scratch).
@@ -180,9 +199,9 @@ private:
         mpfr_set_zero(value, 1);
         mpfr_set_zero(magnitude, 1);
         for (int i = 0; i < kNodes; ++i) {
-            mpfr_fma(point_.x, nodes_[static_cast<std::size_t>(i)].x, half_.x, centre_.x, MPFR_RNDN);
+            mpfr_fma(point_.x, TheRule().nodes[static_cast<std::size_t>(i)].x, half_.x, centre_.x, MPFR_RNDN);
             Evaluate(point_.x, sample_.x);
-            mpfr_mul(sample_.x, sample_.x, weights_[static_cast<std::size_t>(i)].x, MPFR_RNDN);
+            mpfr_mul(sample_.x, sample_.x, TheRule().weights[static_cast<std::size_t>(i)].x, MPFR_RNDN);
             mpfr_add(value, value, sample_.x, MPFR_RNDN);
             mpfr_abs(sample_.x, sample_.x, MPFR_RNDN);
             mpfr_add(magnitude, magnitude, sample_.x, MPFR_RNDN);
@@ -193,9 +212,8 @@ private:
     }
 
     std::array<MpfrNumber, 8> coefficients_;
-    std::array<MpfrNumber, kNodes> nodes_, weights_;
     MpfrNumber numerator_, denominator_, half_, centre_, point_, sample_, tolerance_, shortest_;
-    long segments_ = 0;
+    long segments_ = 0, maxSegments_;
 };
 
 }  // namespace simps::test

@@ -66,6 +66,32 @@ struct Planted {
     std::string description;
 };
 
+// poly (highest power first) times (x - r), in MPFR at 600 bits.
+inline void TimesLinear(std::vector<MpfrNumber>& poly, const MpfrNumber& r) {
+    poly.emplace_back(600);
+    mpfr_set_zero(poly.back().x, 1);
+    MpfrNumber term(600);
+    for (std::size_t i = poly.size() - 1; i > 0; --i) {
+        mpfr_mul(term.x, poly[i - 1].x, r.x, MPFR_RNDN);
+        mpfr_sub(poly[i].x, poly[i].x, term.x, MPFR_RNDN);
+    }
+}
+
+// poly (highest power first) times x^2 + B x + C, in MPFR at 600 bits.
+inline void TimesQuadratic(std::vector<MpfrNumber>& poly, const MpfrNumber& B, const MpfrNumber& C) {
+    std::vector<MpfrNumber> result(poly.size() + 2, MpfrNumber(600));
+    for (auto& x : result) mpfr_set_zero(x.x, 1);
+    MpfrNumber term(600);
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        mpfr_add(result[i].x, result[i].x, poly[i].x, MPFR_RNDN);
+        mpfr_mul(term.x, poly[i].x, B.x, MPFR_RNDN);
+        mpfr_add(result[i + 1].x, result[i + 1].x, term.x, MPFR_RNDN);
+        mpfr_mul(term.x, poly[i].x, C.x, MPFR_RNDN);
+        mpfr_add(result[i + 2].x, result[i + 2].x, term.x, MPFR_RNDN);
+    }
+    poly = result;
+}
+
 class Generator {
 public:
     explicit Generator(std::uint64_t seed) : random_(seed) {}
@@ -365,35 +391,18 @@ private:
         MultiplyLinear(poly, root);
     }
 
-    static void MultiplyLinear(std::vector<MpfrNumber>& poly, const MpfrNumber& r) {
-        poly.emplace_back(600);
-        mpfr_set_zero(poly.back().x, 1);
-        MpfrNumber term(600);
-        for (std::size_t i = poly.size() - 1; i > 0; --i) {
-            mpfr_mul(term.x, poly[i - 1].x, r.x, MPFR_RNDN);
-            mpfr_sub(poly[i].x, poly[i].x, term.x, MPFR_RNDN);
-        }
-    }
+    static void MultiplyLinear(std::vector<MpfrNumber>& poly, const MpfrNumber& r) { TimesLinear(poly, r); }
 
     // poly times x^2 + B x + C.
     static void MultiplyQuadraticCoefficients(std::vector<MpfrNumber>& poly, double B, double C) {
-        std::vector<MpfrNumber> result(poly.size() + 2, MpfrNumber(600));
-        for (auto& x : result) mpfr_set_zero(x.x, 1);
-        MpfrNumber term(600);
-        for (std::size_t i = 0; i < poly.size(); ++i) {
-            mpfr_add(result[i].x, result[i].x, poly[i].x, MPFR_RNDN);
-            mpfr_mul_d(term.x, poly[i].x, B, MPFR_RNDN);
-            mpfr_add(result[i + 1].x, result[i + 1].x, term.x, MPFR_RNDN);
-            mpfr_mul_d(term.x, poly[i].x, C, MPFR_RNDN);
-            mpfr_add(result[i + 2].x, result[i + 2].x, term.x, MPFR_RNDN);
-        }
-        poly = result;
+        MpfrNumber b(600), c(600);
+        mpfr_set_d(b.x, B, MPFR_RNDN);
+        mpfr_set_d(c.x, C, MPFR_RNDN);
+        TimesQuadratic(poly, b, c);
     }
 
     // poly times (x - alpha)^2 + beta^2, that product taken in MPFR.
     static void MultiplyQuadratic(std::vector<MpfrNumber>& poly, double alpha, double beta) {
-        std::vector<MpfrNumber> result(poly.size() + 2, MpfrNumber(600));
-        for (auto& x : result) mpfr_set_zero(x.x, 1);
         MpfrNumber c1(600), c0(600), term(600);
         mpfr_set_d(c1.x, -2 * alpha, MPFR_RNDN);
         mpfr_set_d(c0.x, alpha, MPFR_RNDN);
@@ -401,14 +410,7 @@ private:
         mpfr_set_d(term.x, beta, MPFR_RNDN);
         mpfr_sqr(term.x, term.x, MPFR_RNDN);
         mpfr_add(c0.x, c0.x, term.x, MPFR_RNDN);
-        for (std::size_t i = 0; i < poly.size(); ++i) {
-            mpfr_add(result[i].x, result[i].x, poly[i].x, MPFR_RNDN);
-            mpfr_mul(term.x, poly[i].x, c1.x, MPFR_RNDN);
-            mpfr_add(result[i + 1].x, result[i + 1].x, term.x, MPFR_RNDN);
-            mpfr_mul(term.x, poly[i].x, c0.x, MPFR_RNDN);
-            mpfr_add(result[i + 2].x, result[i + 2].x, term.x, MPFR_RNDN);
-        }
-        poly = result;
+        TimesQuadratic(poly, c1, c0);
     }
 
     Random random_;

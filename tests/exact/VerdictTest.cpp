@@ -150,6 +150,23 @@ TEST(ExactVerdict, RootsOfTheReducedDenominator) {
     EXPECT_EQ(triple.roots[0].multiplicity, 3);
 }
 
+// G = x^2 (x - 3) with F = x - 3: the factor cancels, leaving 1 / x^2, and
+// x = 3 is neither a root nor a pole (it once was both, as the fuzzing
+// target found: a divergence invented over [2, 4]).
+TEST(ExactVerdict, AFactorSharedBesideARepeatedZero) {
+    const Integral beside = Solve(test::Make({"0", "0", "1", "-3", "1", "-3", "0", "0", "2", "4"}));
+    ASSERT_EQ(beside.verdict, Verdict::Value);
+    EXPECT_TRUE(beside.exact);
+    EXPECT_EQ(test::Show(beside.value), "0.25e0");  // 1/2 - 1/4
+    ASSERT_EQ(beside.roots.size(), 1u);
+    EXPECT_TRUE(beside.roots[0].real.IsZero());
+    EXPECT_EQ(beside.roots[0].multiplicity, 2);
+    const Integral atZero = Solve(test::Make({"0", "0", "1", "-3", "1", "-3", "0", "0", "0", "1"}));
+    ASSERT_EQ(atZero.verdict, Verdict::Diverges);
+    ASSERT_EQ(atZero.roots.size(), 1u);
+    ASSERT_EQ(atZero.poles.size(), 1u);
+}
+
 // The quick test that F and G share no factor: a common factor modulo one
 // prime alone must not stop it, as when the prime divides a coefficient
 // (2^61 - 1 divides every significand of 61 ones).
