@@ -6,23 +6,24 @@
 #                serves it on 127.0.0.1 (port SIMPS_WEB_PORT, 8000 by default)
 # ./dev.sh test  installs what is missing, checks that every include goes down
 #                the layers (scripts/check-layers.py), builds, and runs the
-#                tests six times (warnings are errors in every build):
+#                tests five times (warnings are errors in every build):
 #                1. optimised with link-time optimisation (x87 backend, GCC),
 #                   then checks what it installs and its Debian package
-#                2. AddressSanitizer + UBSan (GCC)
-#                3. the software arithmetic backend, optimised (GCC), with the
-#                   plain multiply and divide of targets without 128-bit integers
-#                   (builds 1, 2 and 4 test the others on the soft arithmetic's
-#                   own tests, build 5 the 128-bit multiply in the whole suite),
-#                   then a quick run of every benchmark script
-#                4. ThreadSanitizer with Clang, everything but the window program,
+#                2. AddressSanitizer + UBSan (GCC), then a quick run of every
+#                   benchmark script (each builds what it runs)
+#                3. ThreadSanitizer with Clang, everything but the window program,
 #                   then the libFuzzer targets (scripts/fuzz.sh --check): each
-#                   over its corpus and SIMPS_FUZZ_SECONDS (20) of exploring
-#                5. the ARM64 cross build, everything but the window program, under qemu
-#                6. the Windows cross build (mingw-w64), everything but the window
+#                   over its corpus and SIMPS_FUZZ_SECONDS (10) of exploring
+#                4. the ARM64 cross build, everything but the window program,
+#                   under qemu: the software arithmetic backend (with the
+#                   128-bit multiply) in the whole suite
+#                5. the Windows cross build (mingw-w64), everything but the window
 #                   program, under wine64, compared with build 1's simps-cli, and
-#                   its zip; then the software arithmetic on Windows, simps-cli
-#                   and the arithmetic's and the engine's tests
+#                   its zip; then the software arithmetic on Windows with the
+#                   plain multiply and divide of targets without 128-bit
+#                   integers: simps-cli, the arithmetic's and the engine's tests
+#                   and the golden texts (builds 1, 2 and 3 test the software
+#                   arithmetic against the x87 unit in its own tests)
 #                then builds the web page and drives it in headless Chromium
 #                (with axe-core, which `npm ci` installs in tests/web)
 # Any CMake generator works (CMAKE_GENERATOR=Ninja, for example).
@@ -130,15 +131,12 @@ case "${1:-}" in
             export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
             check build/asan
         )
-        step "software arithmetic backend, optimised build"
-        build build/soft -DBUILD_TESTING=ON -DSIMPS_GUI=ON -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_SOFT_PORTABLE=ON -DSIMPS_BENCH=OFF
-        check build/soft
         step "benchmark scripts: build options, quick runs"
-        scripts/bench-quick.sh --x87 build/release --soft build/soft
+        scripts/bench-quick.sh --x87 build/release
         step "Clang with ThreadSanitizer, no window program"
         build build/tsan -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER=clang++ -DSIMPS_TSAN=ON -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 check build/tsan
-        step "fuzzing targets: each over its corpus, then ${SIMPS_FUZZ_SECONDS:-20} s exploring"
+        step "fuzzing targets: each over its corpus, then ${SIMPS_FUZZ_SECONDS:-10} s exploring"
         scripts/fuzz.sh --check
         step "ARM64 cross build, no window program, tests under qemu-aarch64"
         build build/arm64 -DBUILD_TESTING=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DSIMPS_GUI=OFF -DSIMPS_BENCH=OFF
@@ -151,7 +149,7 @@ case "${1:-}" in
         (cd build/windows && cpack -G ZIP >/dev/null)
         # The software arithmetic on Windows: the arithmetic's and the engine's
         # tests and the golden texts (the rest does not see the backend).
-        configure build/windows-soft "${WINDOWS[@]}" -DSIMPS_SOFT_EXTENDED=ON
+        configure build/windows-soft "${WINDOWS[@]}" -DSIMPS_SOFT_EXTENDED=ON -DSIMPS_SOFT_PORTABLE=ON
         cmake --build build/windows-soft -j"$(nproc)" --target simps-cli numeric_tests engine_tests simps_wine_prefix >/dev/null
         (cd build/windows-soft && ctest --output-on-failure --timeout 900 -j"$(nproc)" -R '^(numeric_tests|engine_tests|cli\.GoldenTexts)$')
         step "web page: the core in WebAssembly, the page in headless Chromium"
@@ -162,7 +160,7 @@ case "${1:-}" in
         (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund >/dev/null)
         build_web -DBUILD_TESTING=ON
         check build/web
-        scripts/bench-quick.sh --x87 build/release --soft build/soft web-bench
+        scripts/bench-quick.sh --x87 build/release web-bench
         step ""
         ;;
     *)

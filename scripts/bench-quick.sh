@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Quick runs of the benchmark scripts, so that none of them stops working
-# unseen (./dev.sh test runs this after its software backend build, and its
+# unseen (./dev.sh test runs this after its sanitizer build, and its
 # web-bench check after the web page's build):
 #   scripts/bench-quick.sh [--x87 DIR] [--soft DIR] [CHECK...]
 # DIR: build folders of the x87 and the software backend (default build/release

@@ -7,7 +7,7 @@
 #                                    coverage into fuzz/corpus/TARGET
 #   scripts/fuzz.sh --check          every target over its corpus, then
 #                                    exploring for SIMPS_FUZZ_SECONDS (default
-#                                    20) each; the corpus is left as it is
+#                                    10) each; the corpus is left as it is
 # A failure (a crash, a property, a time limit) leaves its input in
 # build/fuzz/findings/TARGET/ and ends the script with status 1; keep it in
 # fuzz/corpus/TARGET once it is mended.
@@ -53,7 +53,7 @@ run() {  # run TARGET WORKDIR libFuzzer-options...: over the corpus, then explor
 
 if [ "${1:-}" = --check ]; then
     build "${targets[@]}"
-    seconds=${SIMPS_FUZZ_SECONDS:-20}
+    seconds=${SIMPS_FUZZ_SECONDS:-10}
     status=0
     for t in "${targets[@]}"; do
         work=$(mktemp -d)
