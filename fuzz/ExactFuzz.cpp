@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -124,11 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const double start = fuzz_budget::ThreadMilliseconds();
     const Integral integral = simps::exact::Solve(problem);
-    // The report's exact rationals for a value near the ends of the exponent
-    // range take 50 to 120 ms in the release build (Boost's binary gcd on
-    // integers of some 16,000 bits): a known slowness, left to the report's
-    // rework, that would end every run here; such values are not reported.
-    if (integral.verdict == Verdict::Value && std::abs(integral.value.exponent) < 4000)
+    if (integral.verdict == Verdict::Value)
         (void)simps::exact::ErrorOfResult(problem, integral, Report(fields, count, integral));
     const double spent = fuzz_budget::ThreadMilliseconds() - start;
     Check(spent <= Budget(), "time", std::to_string(spent) + " ms: " + Describe(problem));
