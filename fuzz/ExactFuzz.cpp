@@ -113,11 +113,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::optional<std::vector<Binary80>> read = fuzz_fields::Fields(text, 14);
+    std::optional<fuzz_fields::PaddedFields> read = fuzz_fields::Padded(text, 14);
     if (!read) return 0;
-    std::vector<Binary80> fields = std::move(*read);
-    const std::size_t count = fields.size();
-    fields.resize(14);
+    const std::vector<Binary80>& fields = read->values;
+    const std::size_t count = read->given;
     const simps::exact::Problem problem{fields[8], fields[9], fields[0], fields[1], fields[2],
                                         fields[3], fields[4], fields[5], fields[6], fields[7]};
 
