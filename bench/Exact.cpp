@@ -11,6 +11,17 @@
 // each), their ratios to the 5 ms target and to a short calculation of
 // the same program (1/x over [1, 2] with eps 1e-2), the one-time cost of the
 // first call in a process, and the CPU model.
+//
+// A second summary times what simps-cli --exact adds to a calculation, all
+// of which the user waits for: the session's exact part (the integral, its
+// poles, the column of true errors) and, after the engine's result, the true
+// error of the result with its report and the lines that show it. Each input
+// is calculated first, untimed, with eps 1e-2 or, where that does not end
+// within 2^12 subintervals, with eps a millionth of the integral (at most
+// 1e4930), so that values near the ends of the exponent range get a result
+// and a report; an input with no result within 2^16 subintervals has only
+// the first part. Extra inputs put the integral, eps and the roots near
+// 1e+-4900 and among subnormal numbers.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -18,14 +29,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/CpuModel.h"
+#include "command/ExactReport.h"
 #include "engine/Simpson.h"
 #include "exact/RandomProblems.h"
 #include "exact/Solve.h"
+#include "numeric/Errors.h"
 #include "numeric/Fpu.h"
+#include "plot/Picture.h"
 #include "numeric/TextToNumber.h"
 #include "support/Random.h"
 
@@ -102,6 +117,28 @@ std::vector<Input> HardInputs() {
         {"close pair at 3.7e-447, root 1.3e443",
          {"2.0880974297595278488e-53", "-7.8062556418956319271e-18", "0", "0", "1", "-1.3066329848182960872e+443",
           "0.00097656249999999999963", "-1.8246790175338917492e-450", "0.86094468843355370001", "2.94165110263738"}},
+    };
+}
+
+// Values, eps and roots at the ends of the exponent range, where the true
+// error's exact arithmetic is longest.
+std::vector<Input> ExtremeInputs() {
+    return {
+        {"F 1e4900 over x^2", {"0", "0", "0", "1e4900", "0", "1", "0", "0", "1", "2"}},
+        {"F 1e4931 over x^2", {"0", "0", "0", "1e4931", "0", "1", "0", "0", "1", "2"}},
+        {"F 1e-4900 over x^2", {"0", "0", "0", "1e-4900", "0", "1", "0", "0", "1", "2"}},
+        {"F 1e-4940 over x^2 (subnormal)", {"0", "0", "0", "1e-4940", "0", "1", "0", "0", "1", "2"}},
+        {"root 1e4900", {"0", "0", "0", "1", "0", "0", "1", "-1e4900", "1", "2"}},
+        {"root 1e-4900", {"0", "0", "0", "1", "0", "0", "1", "-1e-4900", "1", "2"}},
+        {"root -1e-4940, limits 1e-4930", {"0", "0", "0", "1", "0", "0", "1", "1e-4940", "1e-4930", "2e-4930"}},
+        {"limits 1e4900", {"0", "0", "0", "1", "0", "0", "1", "0", "1e4900", "2e4900"}},
+        {"limits 1e-4900", {"0", "0", "0", "1", "0", "0", "1", "0", "1e-4900", "2e-4900"}},
+        {"pair +-1e-2470 i", {"0", "0", "0", "1", "0", "1", "0", "1e-4940", "1", "2"}},
+        {"coefficients 1e+-4900, G 1e4900 x^2",
+         {"1e4900", "1e-4900", "3", "1", "1e-4900", "2e4900", "1e-300", "7", "1", "2"}},
+        {"F 1e4000, G 1e-4000 x^3 + x + 1e4000",
+         {"0", "0", "0", "1e4000", "1e-4000", "0", "1", "1e4000", "1", "2"}},
+        {"F 1e-4900 x^3 + 1e4900", {"1e-4900", "0", "0", "1e4900", "0", "0", "0", "1", "1", "2"}},
     };
 }
 
@@ -240,6 +277,126 @@ void Summary(double firstCall) {
                 firstCall);
 }
 
+simps::Extended ToExtended(const Binary80& v) { return simps::Extended::FromBits(v.sign, v.biasedExponent, v.significand); }
+
+// The inputs as the calculate command reads them, with eps.
+simps::CalculationInputs InputsOf(const Problem& p, simps::Extended eps) {
+    return {eps,
+            ToExtended(p.a), ToExtended(p.b), ToExtended(p.c), ToExtended(p.d), ToExtended(p.e),
+            ToExtended(p.f), ToExtended(p.p), ToExtended(p.q), ToExtended(p.r), ToExtended(p.t)};
+}
+
+bool StopBeyond(void* limit, std::int32_t n) { return n <= *static_cast<std::int32_t*>(limit); }
+
+// The engine's outcome with eps, or nothing when it raises an error or needs
+// more than `limit` subintervals.
+std::optional<simps::CalculationOutcome> Calculate(const simps::CalculationInputs& in, std::int32_t limit) {
+    simps::CalculationState state;
+    state.a = in.a, state.b = in.b, state.c = in.c, state.d = in.d, state.e = in.e;
+    state.f = in.f, state.p = in.p, state.q = in.q, state.r = in.r, state.t = in.t;
+    simps::CalculationOutcome outcome;
+    try {
+        outcome.result = state.Integrate(in.eps, {StopBeyond, &limit});
+    } catch (const simps::Exception&) {
+        return std::nullopt;
+    }
+    outcome.lastCount = state.LastCount();
+    outcome.lastDifference = state.LastDifference();
+    outcome.lastValue = state.LastValue();
+    return outcome;
+}
+
+// A problem as simps-cli --exact answers it: its inputs and, where the
+// engine gives one, its outcome.
+struct Answered {
+    std::string name;
+    simps::CalculationInputs inputs;
+    std::optional<simps::CalculationOutcome> outcome;
+};
+
+Answered Answer(const std::string& name, const Problem& problem) {
+    const simps::Extended low = simps::EpsLowerBound();
+    simps::CalculationInputs in = InputsOf(problem, simps::TextToNumber("1e-2"));
+    std::optional<simps::CalculationOutcome> outcome = Calculate(in, 1 << 12);
+    if (!outcome) {
+        const simps::exact::Integral integral = simps::exact::Solve(problem);
+        if (integral.verdict == simps::exact::Verdict::Value && !integral.value.IsZero()) {
+            const long power = std::clamp(static_cast<long>(integral.value.exponent) - 7, -20L, 4930L);
+            simps::Extended eps = simps::TextToNumber("1e" + std::to_string(power));
+            if (eps < low) eps = low;
+            in.eps = eps;
+            outcome = Calculate(in, 1 << 16);
+        }
+    }
+    return {name, in, outcome};
+}
+
+// What --exact adds to the calculation of `a`, as the session does it.
+void ExactAnswer(const Answered& a) {
+    const simps::exact::Integral integral = simps::SolveExactly(a.inputs);
+    benchmark::DoNotOptimize(simps::plot::PolesOf(integral));
+    benchmark::DoNotOptimize(simps::TrueErrorColumnFor(a.inputs, integral));
+    if (!a.outcome) return;
+    const simps::ResultTrueError error = simps::DescribeTrueError(a.inputs, integral, *a.outcome);
+    benchmark::DoNotOptimize(simps::ResultNotes(integral, error));
+}
+
+void WholeAnswerSummary() {
+    std::vector<Answered> varied, wide, hard;
+    for (const Named& p : VariedProblems()) varied.push_back(Answer(p.name, p.problem));
+    const std::vector<Problem> wideProblems = WideProblems();
+    for (std::size_t i = 0; i < wideProblems.size(); ++i)
+        wide.push_back(Answer("wide " + std::to_string(i), wideProblems[i]));
+    for (const Input& in : HardInputs()) hard.push_back(Answer(in.name, Make(in)));
+    for (const Input& in : ExtremeInputs()) hard.push_back(Answer(in.name, Make(in)));
+
+    struct Timed {
+        double us;
+        std::string name;
+    };
+    auto time = [](const std::vector<Answered>& set, std::size_t* reported) {
+        std::vector<Timed> out;
+        for (const Answered& a : set) {
+            double best = 1e30;
+            for (int run = 0; run < 5; ++run) {
+                const double start = ThreadMicroseconds();
+                ExactAnswer(a);
+                best = std::min(best, ThreadMicroseconds() - start);
+            }
+            out.push_back({best, a.name});
+            if (a.outcome) ++*reported;
+        }
+        std::sort(out.begin(), out.end(), [](const Timed& x, const Timed& y) { return x.us < y.us; });
+        return out;
+    };
+    std::size_t reported = 0;
+    const std::vector<Timed> v = time(varied, &reported), w = time(wide, &reported), h = time(hard, &reported);
+    std::vector<Timed> every = v;
+    every.insert(every.end(), w.begin(), w.end());
+    every.insert(every.end(), h.begin(), h.end());
+    std::sort(every.begin(), every.end(), [](const Timed& x, const Timed& y) { return x.us < y.us; });
+    const std::size_t over = static_cast<std::size_t>(
+        std::count_if(every.begin(), every.end(), [](const Timed& t) { return t.us > kTargetMs * 1000; }));
+
+    std::printf("\nWhat --exact adds (integral, poles, true error and its report), processor time, best of 5 runs "
+                "each; CPU: %s\n",
+                simps::bench::CpuModel().c_str());
+    std::printf("  with a result and so a report: %zu of %zu inputs\n", reported, every.size());
+    auto line = [](const char* name, const std::vector<Timed>& t) {
+        std::printf("  %s (%zu): median %.0f us, 90th percentile %.0f us, worst %.0f us (%s)\n", name, t.size(),
+                    t[t.size() / 2].us, t[t.size() * 9 / 10].us, t.back().us, t.back().name.c_str());
+    };
+    line("varied set", v);
+    line("wide set", w);
+    line("hard and extreme inputs", h);
+    for (std::size_t i = h.size() > 5 ? h.size() - 5 : 0; i + 1 < h.size(); ++i)
+        std::printf("    next slowest: %.0f us (%s)\n", h[i].us, h[i].name.c_str());
+    std::printf("  every input (%zu): median %.0f us, worst %.0f us (%s); over %.0f ms: %zu\n", every.size(),
+                every[every.size() / 2].us, every.back().us, every.back().name.c_str(), kTargetMs, over);
+    std::printf("  ratio to the %.0f ms target: median %.3f, worst %.3f\n", kTargetMs,
+                every[every.size() / 2].us / (kTargetMs * 1000), every.back().us / (kTargetMs * 1000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,5 +412,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Summary(firstCall);
+    WholeAnswerSummary();
     return 0;
 }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -114,21 +113,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::optional<std::vector<Binary80>> read = fuzz_fields::Fields(text, 14);
+    std::optional<fuzz_fields::PaddedFields> read = fuzz_fields::Padded(text, 14);
     if (!read) return 0;
-    std::vector<Binary80> fields = std::move(*read);
-    const std::size_t count = fields.size();
-    fields.resize(14);
+    const std::vector<Binary80>& fields = read->values;
+    const std::size_t count = read->given;
     const simps::exact::Problem problem{fields[8], fields[9], fields[0], fields[1], fields[2],
                                         fields[3], fields[4], fields[5], fields[6], fields[7]};
 
     const double start = fuzz_budget::ThreadMilliseconds();
     const Integral integral = simps::exact::Solve(problem);
-    // The report's exact rationals for a value near the ends of the exponent
-    // range take 50 to 120 ms in the release build (Boost's binary gcd on
-    // integers of some 16,000 bits): a known slowness, left to the report's
-    // rework, that would end every run here; such values are not reported.
-    if (integral.verdict == Verdict::Value && std::abs(integral.value.exponent) < 4000)
+    if (integral.verdict == Verdict::Value)
         (void)simps::exact::ErrorOfResult(problem, integral, Report(fields, count, integral));
     const double spent = fuzz_budget::ThreadMilliseconds() - start;
     Check(spent <= Budget(), "time", std::to_string(spent) + " ms: " + Describe(problem));

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "exact/ExactSupport.h"
@@ -65,6 +66,22 @@ inline std::optional<std::vector<Binary80>> Fields(std::string_view text, std::s
         fields.push_back(*field);
         i = end;
     }
+    return fields;
+}
+
+// The fields of `text` as Fields reads them, padded with zeros to `most`;
+// `given` is how many the text gave.
+struct PaddedFields {
+    std::vector<Binary80> values;
+    std::size_t given = 0;
+};
+
+inline std::optional<PaddedFields> Padded(std::string_view text, std::size_t most) {
+    std::optional<std::vector<Binary80>> read = Fields(text, most);
+    if (!read) return std::nullopt;
+    PaddedFields fields{std::move(*read), 0};
+    fields.given = fields.values.size();
+    fields.values.resize(most);
     return fields;
 }
 

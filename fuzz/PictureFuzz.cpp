@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +85,10 @@ void CheckCoordinates(const simps::test::XmlElement& element) {
     for (const auto& child : element.children) CheckCoordinates(*child);
 }
 
-void CheckCells(const std::vector<std::string>& cells) {
-    if (cells.size() != 4 && cells.size() != 5) Fail("a table line of " + std::to_string(cells.size()) + " cells");
+// A row's own columns, and with the true errors every column.
+void CheckCells(const std::vector<std::string>& cells, bool withTrueErrors) {
+    const std::size_t columns = withTrueErrors ? std::size(simps::plot::kTableColumns) : simps::plot::kRowColumns;
+    if (cells.size() != columns) Fail("a table line of " + std::to_string(cells.size()) + " cells");
     for (const std::string& cell : cells)
         for (char c : cell)
             if (static_cast<unsigned char>(c) >= 0x80 || c == '\t' || c == '\n' || c == '\0')
@@ -101,11 +104,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::optional<std::vector<Binary80>> read = fuzz_fields::Fields(text, 40);
+    std::optional<fuzz_fields::PaddedFields> read = fuzz_fields::Padded(text, 40);
     if (!read) return 0;
-    std::vector<Binary80> f = std::move(*read);
-    const std::size_t count = f.size();
-    f.resize(40);
+    const std::vector<Binary80>& f = read->values;
+    const std::size_t count = read->given;
     const auto number = [&](std::size_t i) {
         return i < count && Canonical(f[i]) ? ToDouble(f[i]) : 0.0;
     };
@@ -134,17 +136,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (root->name != "svg") Fail("the root is <" + root->name + ">");
     CheckCoordinates(*root);
 
-    CheckCells(simps::plot::TableHeader());
+    CheckCells(simps::plot::TableHeader(), false);
     const simps::plot::TrueErrorColumn trueError = [](simps::Extended) { return std::string("0"); };
-    CheckCells(simps::plot::TableHeader(trueError));
+    CheckCells(simps::plot::TableHeader(trueError), true);
     simps::plot::RefinementRecord record;
     std::int32_t n = 2;
     try {
         for (std::size_t i = 15; i < count && n <= simps::kMaxSubintervals; ++i, n *= 2) {
             if (!Canonical(f[i])) continue;
             record.Computed(n, ToExtended(f[i]));  // the difference may fault, as in the engine
-            CheckCells(simps::plot::TableCells(record.rows().back()));
-            CheckCells(simps::plot::TableCells(record.rows().back(), trueError));
+            CheckCells(simps::plot::TableCells(record.rows().back()), false);
+            CheckCells(simps::plot::TableCells(record.rows().back(), trueError), true);
         }
     } catch (const simps::Exception&) {
         simps::ResetFpu();

@@ -187,6 +187,7 @@ void SimpsTableRowJs(const char* cells, int) {
     if (!json.array || !json.stringsOnly) Fail(std::string("a table row that is not an array of strings: ") + cells);
 }
 void SimpsPictureJs(const char* svg) { CheckSvg(svg); }
+void SimpsConvergenceJs(const char* svg) { CheckSvg(svg); }
 int SimpsProgressJs(int n) { return n <= 4096 ? 1 : 0; }
 }
 
