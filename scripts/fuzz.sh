@@ -58,7 +58,10 @@ if [ "${1:-}" = --check ]; then
     for t in "${targets[@]}"; do
         work=$(mktemp -d)
         echo "== fuzz_$t: its corpus, then $seconds s"
-        if ! run "$t" "$work" -max_total_time="$seconds" 2>"$work.log"; then
+        # One fixed seed: each run tries the same inputs in the same order, so
+        # the test command does not pass or fail by luck (the long runs take
+        # fresh seeds).
+        if ! run "$t" "$work" -seed=1 -max_total_time="$seconds" 2>"$work.log"; then
             tail -n 40 "$work.log"
             status=1
         else
