@@ -6,8 +6,8 @@
 # DIR: build folders of the x87 and the software backend (default build/release
 # and build/soft-bench, the folders the scripts use by default); the scripts
 # that take a folder use these, so a folder that is built already only has its
-# programs checked up to date. startup-bench.sh configures and builds its own
-# folder, as a user runs it. CHECK: configure and the script names without .sh
+# programs checked up to date. startup-bench.sh builds its programs in the x87
+# folder too. CHECK: configure and the script names without .sh
 # (default: all but web-bench, in the order below).
 #   configure          scripts/check-configure.sh: every combination of the
 #                      build options configures
@@ -80,7 +80,7 @@ for check in "${checks[@]}"; do
         startup-bench)
             figures=("^  empty Qt window +$n ms$" "^  Qt window with a label +$n ms$" "^  simps +$n ms$"
                      "^  simps / empty window +$n$" "^  simps / window with text +$n$")
-            quick startup-bench
+            quick startup-bench 1 "$x87"
             ;;
         cli-batch-bench)
             figures=("^  --jobs 1: $n s \\($n s\\), $n lines/s$" "^  --jobs 2: $n s \\($n s\\), $n lines/s$"

@@ -11,7 +11,10 @@ runs=30
 if [ "${1:-}" = --quick ]; then runs=1; shift; fi
 runs=${1:-$runs}
 dir=${2:-build/startup-bench}
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_GUI=ON -DSIMPS_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+# A new folder is configured for the window program and its benchmarks alone;
+# one configured already (./dev.sh's optimised build) keeps its options.
+[ -f "$dir/CMakeCache.txt" ] ||
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DSIMPS_GUI=ON -DSIMPS_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$dir" --target bench_startup_minimal bench_startup_label bench_startup_simps -j2 >/dev/null
 scripts/cpu-model.sh
 QT_QPA_PLATFORM=offscreen python3 - "$runs" "$dir/bench/startup/bench_startup_minimal" "$dir/bench/startup/bench_startup_label" "$dir/bench/startup/bench_startup_simps" <<'PY'
