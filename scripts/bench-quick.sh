@@ -110,6 +110,7 @@ for check in "${checks[@]}"; do
             ;;
         web-bench)
             figures=("^page: 1 file\(s\), $n KB \($n KB gzip -9\)"
+                     "^installed page: [1-9][0-9]* file\(s\), $n KB \($n KB gzip -9\)"
                      "^  WebAssembly under Node.js +$n s" "^  WebAssembly in the page +$n s"
                      "^  native, software arithmetic.* +$n s, $n x the software arithmetic "
                      "^  native, x87 unit +$n s, $n x the software arithmetic "

@@ -6,7 +6,8 @@
   subintervals), in WebAssembly under Node.js and in the page, against
   simps-cli on the software arithmetic and on the x87 unit, each on one core
   (target: WebAssembly within 3 times the native software arithmetic);
-- the page's size (target: at most 400 KB);
+- the page's size (target: at most 400 KB), and with its manifest, service
+  worker and icons (target: at most 450 KB);
 - the time from the start of loading the page from 127.0.0.1 to its being
   usable (target: under 1 s);
 - the time from Escape during a long calculation to the cancel box (target:
@@ -134,10 +135,14 @@ def main():
 
     page = pathlib.Path(args.web) / "page"
     files = sorted(p for p in page.iterdir() if p.is_file())
-    size = sum(p.stat().st_size for p in files)
-    gzipped = sum(len(gzip.compress(p.read_bytes(), 9)) for p in files)
     print(cpu_line())
-    print(f"page: {len(files)} file(s), {size / 1000:.1f} KB ({gzipped / 1000:.1f} KB gzip -9); target at most 400 KB")
+    # The page itself is one file; the installed web app adds its manifest,
+    # service worker and icons.
+    for label, group, target in (("page", [page / "index.html"], 400), ("installed page", files, 450)):
+        size = sum(p.stat().st_size for p in group)
+        gzipped = sum(len(gzip.compress(p.read_bytes(), 9)) for p in group)
+        print(f"{label}: {len(group)} file(s), {size / 1000:.1f} KB ({gzipped / 1000:.1f} KB gzip -9);"
+              f" target at most {target} KB")
 
     print(f"long calculation: 1/(x + {t}) on [0, 1], eps 1e-14, best of {rounds}, one core")
     rows = []
