@@ -130,7 +130,7 @@ double Decimal::ToDouble() const {
 Integer PowerOfTen(long n) { return mp::pow(Integer(10), static_cast<unsigned>(n)); }
 
 Decimal ToDecimal(const Rational& value, int digits, bool* exact) {
-    return QuotientToDecimal(mp::numerator(value), mp::denominator(value), digits, exact);
+    return QuotientToDecimal(value.Numerator(), value.Denominator(), digits, exact);
 }
 
 Decimal ToDecimal(const Ratio& value, int digits, bool* exact) {
@@ -175,9 +175,9 @@ Rational ToRational(const Decimal& value) {
     Rational r{Integer(value.digits)};
     const long shift = Power(value);
     if (shift >= 0) {
-        r *= PowerOfTen(shift);
+        r *= Rational(PowerOfTen(shift));
     } else {
-        r /= PowerOfTen(-shift);
+        r /= Rational(PowerOfTen(-shift));
     }
     return value.negative ? Rational(-r) : r;
 }

@@ -2,16 +2,12 @@
 // Exact rationals and polynomials with rational coefficients (degree small),
 // inside the exact module only.
 
-#include <boost/multiprecision/cpp_int.hpp>
-
 #include <vector>
 
+#include "exact/Rational.h"
 #include "exact/Solve.h"
 
 namespace simps::exact {
-
-using Integer = boost::multiprecision::cpp_int;
-using Rational = boost::multiprecision::cpp_rational;
 
 // The value of a finite extended value, exactly. Precondition: biased exponent below 0x7FFF.
 Rational ToRational(const Binary80& value);

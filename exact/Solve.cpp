@@ -29,16 +29,16 @@ bool IsFinite(const Binary80& v) { return (v.biasedExponent & 0x7FFF) != 0x7FFF;
 Dyadic FromRationalInteger(const Integer& n) { return Dyadic(n, 0); }
 
 Ratio ToRatio(const Rational& r) {
-    return Ratio{FromRationalInteger(mp::numerator(r)), FromRationalInteger(mp::denominator(r))};
+    return Ratio{FromRationalInteger(r.Numerator()), FromRationalInteger(r.Denominator())};
 }
 
 // The polynomial times the product of its coefficients' denominators: integer
 // coefficients, and that factor.
 std::pair<DyadicPolynomial, Integer> ClearDenominators(const Polynomial& p) {
     Integer factor = 1;
-    for (int i = 0; i <= p.Degree(); ++i) factor *= mp::denominator(p[i]);
+    for (int i = 0; i <= p.Degree(); ++i) factor *= p[i].Denominator();
     DyadicPolynomial d;
-    for (int i = 0; i <= p.Degree(); ++i) d[i] = FromRationalInteger(Integer(mp::numerator(p[i] * factor)));
+    for (int i = 0; i <= p.Degree(); ++i) d[i] = FromRationalInteger((p[i] * Rational(factor)).Numerator());
     return {d, factor};
 }
 
