@@ -39,6 +39,22 @@ public:
         return true;
     }
 
+    // Weighted() at two points, x1 with scale1 and x2 with scale2, their
+    // operations interleaved so that the two chains of each step run side by
+    // side; false (outs and flags unspecified) where either cannot be settled.
+    [[gnu::always_inline]] bool WeightedPair(soft::Bits x1, std::int32_t scale1, soft::Bits x2, std::int32_t scale2,
+                                             soft::Bits& out1, soft::Bits& out2, std::uint16_t& flags) const {
+        soft::Normal x1n, x2n, n1, n2, d1, d2, q1, q2;
+        if (!soft::Unpack(x1, x1n) || !soft::Unpack(x2, x2n) || !EvaluatePair(f_, x1n, x2n, n1, n2, flags) ||
+            !EvaluatePair(g_, x1n, x2n, d1, d2, flags) || !soft::DivNormal(n1, d1, q1, flags) ||
+            !soft::DivNormal(n2, d2, q2, flags) || !soft::ScaleNormal(q1, scale1, q1) ||
+            !soft::ScaleNormal(q2, scale2, q2))
+            return false;
+        out1 = soft::Pack(q1);
+        out2 = soft::Pack(q2);
+        return true;
+    }
+
 private:
     // a[3] x^3 + a[2] x^2 + a[1] x + a[0] from its leading nonzero coefficient a[degree].
     struct Cubic {
@@ -83,6 +99,31 @@ private:
                 return true;
             default:
                 return false;
+        }
+    }
+
+    // Step() at two points.
+    [[gnu::always_inline]] static bool StepPair(const Cubic& k, int i, soft::Normal x1, soft::Normal x2,
+                                                soft::Normal& v1, soft::Normal& v2, std::uint16_t& flags) {
+        if (!soft::MulNormal(v1, x1, v1, flags) || !soft::MulNormal(v2, x2, v2, flags)) return false;
+        return k.zero[i] || (soft::AddNormal(v1, k.a[i], v1, flags) && soft::AddNormal(v2, k.a[i], v2, flags));
+    }
+
+    // Evaluate() at two points.
+    [[gnu::always_inline]] static bool EvaluatePair(const Cubic& k, soft::Normal x1, soft::Normal x2,
+                                                    soft::Normal& v1, soft::Normal& v2, std::uint16_t& flags) {
+        if (k.degree < 0) return false;
+        v1 = v2 = k.a[k.degree];
+        switch (k.degree) {
+            case 3:
+                return StepPair(k, 2, x1, x2, v1, v2, flags) && StepPair(k, 1, x1, x2, v1, v2, flags) &&
+                       StepPair(k, 0, x1, x2, v1, v2, flags);
+            case 2:
+                return StepPair(k, 1, x1, x2, v1, v2, flags) && StepPair(k, 0, x1, x2, v1, v2, flags);
+            case 1:
+                return StepPair(k, 0, x1, x2, v1, v2, flags);
+            default:
+                return true;
         }
     }
 

@@ -43,6 +43,21 @@ namespace {
     return ar.Mul(v, scale == 2 ? WeightOdd() : WeightEven());
 }
 
+// Weighted() at x1 (scale 2) and x2 (scale 1), the two chains side by side.
+[[gnu::always_inline]] inline void WeightedPair(FlagBatch& ar, const ChainIntegrand& chain, const Coefficients& k,
+                                                Extended x1, Extended x2, Extended& w1, Extended& w2) {
+    soft::Bits out1, out2;
+    std::uint16_t flags = 0;
+    if (chain.WeightedPair(softfpu::ToBits(x1), 2, softfpu::ToBits(x2), 1, out1, out2, flags)) [[likely]] {
+        ar.Raise(flags);
+        w1 = softfpu::FromBits(out1);
+        w2 = softfpu::FromBits(out2);
+        return;
+    }
+    w1 = Weighted(ar, chain, k, x1, 2);
+    w2 = Weighted(ar, chain, k, x2, 1);
+}
+
 // A value times 2^scale (scale 1 or 2), as Mul by the weight gives it.
 [[gnu::always_inline]] inline Extended Scaled(FlagBatch& ar, Extended v, std::int32_t scale) {
     soft::Normal n;
@@ -62,10 +77,14 @@ void Stretches::Pairs(Extended& x, Extended& sum, std::int64_t pairs) const {
     Extended xs = x, s = sum;
     FlagBatch ar;
     for (std::int64_t j = 0; j < pairs; ++j) {
-        xs = ar.Add(xs, h_);
-        s = ar.Add(Weighted(ar, chain, k_, xs, 2), s);
-        xs = ar.Add(xs, h_);
-        s = ar.Add(Weighted(ar, chain, k_, xs, 1), s);
+        // Both points' values first: they depend on x alone, and their flags
+        // are gathered, so only the sum's own order matters.
+        const Extended x1 = ar.Add(xs, h_);
+        xs = ar.Add(x1, h_);
+        Extended w1, w2;
+        WeightedPair(ar, chain, k_, x1, xs, w1, w2);
+        s = ar.Add(w1, s);
+        s = ar.Add(w2, s);
     }
     x = xs;
     sum = s;

@@ -65,9 +65,11 @@ Extended ToExtended(Bits b) {
     return Extended::FromBits((b.signExponent & 0x8000) != 0, b.signExponent & 0x7FFF, b.significand);
 }
 
+// Each point is also tried as the second of a pair with the point before it
+// (WeightedPair): where the pair settles, both values and the flags of both.
 TEST(ChainIntegrand, GivesTheBitsAndFlagsOfTheGeneralOperationsOrGivesWay) {
     test::Random random(0x5EED34);
-    std::int64_t settled = 0, declined = 0, failures = 0;
+    std::int64_t settled = 0, declined = 0, failures = 0, pairsSettled = 0, pairsDeclined = 0;
     constexpr int kProblems = 20000, kPointsEach = 50;
     for (int p = 0; p < kProblems && failures < 10; ++p) {
         Bits k[8];
@@ -76,11 +78,34 @@ TEST(ChainIntegrand, GivesTheBitsAndFlagsOfTheGeneralOperationsOrGivesWay) {
                                                 ToExtended(k[3]), ToExtended(k[4]), ToExtended(k[5]),
                                                 ToExtended(k[6]), ToExtended(k[7])};
         const engine::ChainIntegrand chain(coefficients);
+        Bits before{}, expectedBefore{};
+        int scaleBefore = 0;
+        std::uint16_t flagsBefore = 0;
         for (int i = 0; i < kPointsEach && failures < 10; ++i) {
             const Bits x = Value(random, i % 10 == 0);
             const int scale = i % 3;
             std::uint16_t expectedFlags = 0, flags = 0;
             const Bits expected = General(k, x, scale, expectedFlags);
+            if (i > 0) {
+                Bits out1{}, out2{};
+                std::uint16_t pairFlags = 0;
+                if (!chain.WeightedPair(before, scaleBefore, x, scale, out1, out2, pairFlags)) {
+                    ++pairsDeclined;
+                } else {
+                    ++pairsSettled;
+                    if (out1.significand != expectedBefore.significand ||
+                        out1.signExponent != expectedBefore.signExponent || out2.significand != expected.significand ||
+                        out2.signExponent != expected.signExponent || pairFlags != (flagsBefore | expectedFlags)) {
+                        ++failures;
+                        ADD_FAILURE() << "problem " << p << " pair " << soft_test::Show(before) << ", "
+                                      << soft_test::Show(x) << ": expected " << soft_test::Show(expectedBefore)
+                                      << ", " << soft_test::Show(expected) << " flags "
+                                      << (flagsBefore | expectedFlags) << ", got " << soft_test::Show(out1) << ", "
+                                      << soft_test::Show(out2) << " flags " << pairFlags;
+                    }
+                }
+            }
+            before = x, expectedBefore = expected, scaleBefore = scale, flagsBefore = expectedFlags;
             Bits out{};
             if (!chain.Weighted(x, scale, out, flags)) {
                 ++declined;
@@ -99,6 +124,8 @@ TEST(ChainIntegrand, GivesTheBitsAndFlagsOfTheGeneralOperationsOrGivesWay) {
     // Both ways are taken often, so both are tried.
     EXPECT_GT(settled, kProblems * kPointsEach / 10);
     EXPECT_GT(declined, kProblems * kPointsEach / 10);
+    EXPECT_GT(pairsSettled, kProblems * kPointsEach / 20);
+    EXPECT_GT(pairsDeclined, kProblems * kPointsEach / 10);
 }
 
 }  // namespace
