@@ -1,4 +1,5 @@
-// The picture and the table on any inputs: the picture is well-formed SVG
+// The pictures and the table on any inputs: each picture (the integrand's,
+// and the convergence picture of the table's rows) is well-formed SVG
 // (read by the tests' own strict reader), an <svg> root, no coordinate NaN,
 // infinite or beyond 1e9, at most kMaxBytes of text, within its time budget
 // (thread processor time); the table's header and rows are plain ASCII
@@ -9,7 +10,9 @@
 // finite), the last subinterval count, the count of parabolas (used when
 // even and allowed, else the default), the separator (',' when odd). Missing
 // fields are 0. The poles come from the exact module, as every face gets
-// them. The table's rows are the Simpson values of the fields after eps.
+// them. The table's rows are the Simpson values of the fields after eps;
+// the convergence picture draws those rows, with stand-in true errors when
+// the count of fields is even.
 
 #include <cctype>
 #include <cmath>
@@ -30,6 +33,7 @@
 #include "numeric/Errors.h"
 #include "numeric/FormatGeneral.h"
 #include "numeric/Fpu.h"
+#include "plot/Convergence.h"
 #include "plot/Picture.h"
 #include "plot/Refinement.h"
 #include "plot/SvgReader.h"
@@ -85,6 +89,18 @@ void CheckCoordinates(const simps::test::XmlElement& element) {
     for (const auto& child : element.children) CheckCoordinates(*child);
 }
 
+// A picture's SVG text, made in `spent` ms: in time, bounded, well-formed,
+// with finite coordinates.
+void CheckSvg(const std::string& svg, const std::string& what, double spent) {
+    if (spent > Budget()) Fail(what + " took " + std::to_string(spent) + " ms");
+    if (svg.size() > kMaxBytes) Fail(what + " of " + std::to_string(svg.size()) + " bytes");
+    std::string error;
+    const auto root = simps::test::XmlReader::Parse(svg, error);
+    if (!root) Fail(what + ": not well-formed: " + error);
+    if (root->name != "svg") Fail(what + ": the root is <" + root->name + ">");
+    CheckCoordinates(*root);
+}
+
 // A row's own columns, and with the true errors every column.
 void CheckCells(const std::vector<std::string>& cells, bool withTrueErrors) {
     const std::size_t columns = withTrueErrors ? std::size(simps::plot::kTableColumns) : simps::plot::kRowColumns;
@@ -127,14 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const double start = fuzz_budget::ThreadMilliseconds();
     const std::string svg = simps::plot::PictureSvg(request);
-    const double spent = fuzz_budget::ThreadMilliseconds() - start;
-    if (spent > Budget()) Fail("the picture took " + std::to_string(spent) + " ms");
-    if (svg.size() > kMaxBytes) Fail("a picture of " + std::to_string(svg.size()) + " bytes");
-    std::string error;
-    const auto root = simps::test::XmlReader::Parse(svg, error);
-    if (!root) Fail("not well-formed: " + error);
-    if (root->name != "svg") Fail("the root is <" + root->name + ">");
-    CheckCoordinates(*root);
+    CheckSvg(svg, "the picture", fuzz_budget::ThreadMilliseconds() - start);
 
     CheckCells(simps::plot::TableHeader(), false);
     const simps::plot::TrueErrorColumn trueError = [](simps::Extended) { return std::string("0"); };
@@ -151,6 +160,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const simps::Exception&) {
         simps::ResetFpu();
     }
+
+    // The convergence picture of those rows: with a true error for each
+    // (here a row's own value stands in for it: any size may come) when the
+    // count of fields is even, else with the sentence that says why there is none.
+    simps::plot::ConvergenceRequest convergence;
+    convergence.problem = request.problem;
+    convergence.rows = record.rows();
+    if (count % 2 == 0) {
+        for (const simps::plot::RefinementRow& row : convergence.rows)
+            convergence.trueErrors.push_back({simps::plot::MagnitudeOf(row.value), "0"});
+    } else {
+        convergence.noTrueError = "The integral diverges.";
+    }
+    convergence.stopped = count % 4 < 2;
+    const double convergenceStart = fuzz_budget::ThreadMilliseconds();
+    CheckSvg(simps::plot::ConvergenceSvg(convergence), "the convergence picture",
+             fuzz_budget::ThreadMilliseconds() - convergenceStart);
     simps::SetDecimalSeparator('.');
     return 0;
 }
