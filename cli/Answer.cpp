@@ -72,8 +72,11 @@ std::string TrueErrorWarning(const ResultTrueError& error) {
 
 Reply BatchAnswer(std::string_view line, bool verbose, bool withExact, std::stop_token stop,
                   std::int32_t cancelBeyond) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') return {std::string(line).append("\n"), false};
+    // Blank and '#' lines come back as they are, less a carriage return;
+    // ParseBatchLine drops that carriage return itself, and no second one.
+    std::string_view content = line;
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    if (content.empty() || content.front() == '#') return {std::string(content).append("\n"), false};
     Failure failure;
     std::optional<std::string> result;
     CalculationSession session(withExact);

@@ -287,7 +287,8 @@ TEST(Cli, Batch) {
         " # not a heading\n"                           // '#' only counts first
         "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t1e-2\t\n"       // twelve fields
         "0\t0\t0\t1\t0\t0\t1\t0\t\xc3\x28\t2\t\n"      // not UTF-8
-        "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t\r\n";          // a carriage return is ignored
+        "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t\r\n"           // a carriage return is ignored
+        "0\t0\t0\t1\t0\t0\t1\t0\t1\t2\t1e-2\r\r\n";     // but only one: eps is "1e-2\r"
     ProcessResult r = Cli({"--batch"}, input);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "");
@@ -305,7 +306,8 @@ TEST(Cli, Batch) {
               "error: expected 11 tab-separated fields (c d e f p q r t a b eps), got 1.\n"
               "error: expected 11 tab-separated fields (c d e f p q r t a b eps), got 12.\n"
               "error: the text of a is not valid UTF-8.\n"
-              "0.69\n");
+              "0.69\n"
+              "error: '1e-2\r' is not a valid floating point value.\n");
 }
 
 // The exit status tells whether every line got a result: 1 once any line got
