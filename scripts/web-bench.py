@@ -5,7 +5,7 @@
 - one long calculation, 1/(x + 0.0001) on [0, 1] to eps 1e-14 (2^25
   subintervals), in WebAssembly under Node.js and in the page, against
   simps-cli on the software arithmetic and on the x87 unit, each on one core
-  (target: WebAssembly within 3 times the native software arithmetic);
+  (target: WebAssembly within 1.5 times the native software arithmetic);
 - the page's size (target: at most 400 KB), and with its manifest, service
   worker and icons (target: at most 450 KB);
 - the time from the start of loading the page from 127.0.0.1 to its being
@@ -170,7 +170,8 @@ def main():
         print("  the texts differ!")
         sys.exit(1)
     if soft_time:
-        print(f"target: WebAssembly within 3 x the software arithmetic: {node_time / soft_time:.2f} x under Node.js")
+        print(f"target: WebAssembly within 1.5 x the software arithmetic on one thread: "
+              f"{node_time / soft_time:.2f} x under Node.js, {page_time / soft_time:.2f} x in the page")
     print(f"page usable {load * 1000:.0f} ms after loading began (best of {rounds}); target under 1000 ms")
     print(f"Escape to the cancel box: {cancel * 1000:.0f} ms (best of {rounds}); target under 1000 ms")
 
