@@ -519,7 +519,8 @@ std::string Document(const ConvergenceRequest& request) {
 }  // namespace
 
 Magnitude MagnitudeOf(Extended v) {
-    if (IsZero(v)) return {true, 0};
+    // A zero significand is a zero whatever the exponent (the unit's pseudo-zeros).
+    if (IsZero(v) || v.significand() == 0) return {true, 0};
     if (IsNaN(v)) return {false, NAN};
     if (!IsFinite(v)) return {false, INFINITY};
     const double significand = static_cast<double>(v.significand());

@@ -269,6 +269,37 @@ TEST(ConvergencePicture, APoleHasNoTrueErrorAndSaysWhy) {
     EXPECT_TRUE(drawn.All("line", "stop").empty()) << "the rule did not stop it";
 }
 
+// A zero significand under a nonzero exponent (the unit's pseudo-zero) is a
+// zero: as eps or as a row's value it is drawn as one, and no coordinate of
+// the picture becomes infinite or undefined.
+TEST(ConvergencePicture, PseudoZerosAreZeros) {
+    const Extended pseudoZero = Extended::FromBits(false, 0x4000, 0);
+    EXPECT_TRUE(plot::MagnitudeOf(pseudoZero).zero);
+    EXPECT_TRUE(plot::MagnitudeOf(Extended::FromBits(true, 0x7FFE, 0)).zero);
+    plot::ConvergenceRequest request;
+    request.problem.eps = pseudoZero;
+    request.problem.a = Extended::FromInteger(1);
+    request.problem.b = Extended::FromInteger(2);
+    request.problem.f = Extended::FromInteger(1);
+    request.problem.r = Extended::FromInteger(1);
+    plot::RefinementRecord record;
+    record.Computed(2, Extended::FromBits(false, 0x3FFE, 0xB17217F7D1CF79AC));
+    record.Computed(4, pseudoZero);
+    request.rows = record.rows();
+    request.noTrueError = "None.";
+    const std::string svg = plot::ConvergenceSvg(request);
+    std::string error;
+    const std::unique_ptr<XmlElement> root = test::XmlReader::Parse(svg, error);
+    ASSERT_TRUE(root) << error;
+    std::vector<const XmlElement*> elements{root.get()};
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        for (const auto& [name, value] : elements[i]->attributes)
+            EXPECT_TRUE(value.find("nan") == std::string::npos && value.find("inf") == std::string::npos)
+                << "<" << elements[i]->name << " " << name << "=\"" << value << "\">";
+        for (const auto& child : elements[i]->children) elements.push_back(child.get());
+    }
+}
+
 // The shade under the rounding level: at n = 10^k its edge is at
 // 2^-64 * sqrt(n) * the integral of |F/G|, here pi/4.
 TEST(ConvergencePicture, TheRoundingLevelIsShaded) {
